@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Set-up, build, and start Tallybook.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh
+exec build/tallybook

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Set-up, build, and every test: the page's unit tests, the host's tests, end-to-end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+npm run --silent check
+npm test
+scripts/build.sh
+if [ -f CMakeLists.txt ]; then
+  ctest --test-dir build/host --output-on-failure
+fi
