@@ -1,0 +1,92 @@
+import { describe, expect, it } from 'vitest';
+import { cycleLabel, cycleSortKey, listCycles, todayIso } from './cycle';
+import type { Transaction } from './vocabulary';
+
+const withCycles = (...cycles: unknown[]) => cycles.map((cycle) => ({ cycle }) as Transaction);
+
+describe('cycleLabel', () => {
+  it.each([
+    ['2025-03-01', '2025 mars'],
+    ['2025-03-26', '2025 mars'],
+    ['2025-03-27', '2025 avril'],
+    ['2025-03-31', '2025 avril'],
+    ['2025-01-26', '2025 janvier'],
+    ['2025-01-31', '2025 février'],
+    ['2024-02-27', '2024 mars'],
+    ['2024-02-29', '2024 mars'],
+    ['2024-12-26', '2024 décembre'],
+    ['2024-12-27', '2025 janvier'],
+    ['2024-12-31', '2025 janvier'],
+    ['2025-07-28', '2025 août'],
+    ['2025-01-30', '2025 février'],
+  ])('%s belongs to %s', (date, label) => {
+    expect(cycleLabel(date)).toBe(label);
+  });
+
+  it.each([
+    ['', 'empty'],
+    ['abc', 'letters'],
+    ['2025-3-05', 'one-digit month'],
+    ['05/03/2025', 'another form'],
+    ['2025-03-05T10:00', 'a time'],
+    [' 2025-03-05', 'a leading blank'],
+    ['2025-13-01', 'month 13'],
+    ['2025-00-10', 'month 0'],
+    ['2025-03-00', 'day 0'],
+    ['2025-02-29', 'no 29 February that year'],
+    ['1900-02-29', 'no 29 February in 1900'],
+    ['2025-04-31', '31 April'],
+    [20250305, 'a number'],
+    [undefined, 'nothing'],
+  ])('%j (%s) has no cycle', (date) => {
+    expect(cycleLabel(date as string)).toBe('');
+  });
+});
+
+describe('cycleSortKey', () => {
+  it.each([
+    ['2025 mars', 202503],
+    ['2024 décembre', 202412],
+    ['2025 janvier', 202501],
+    ['2025 Mars', 202500],
+    ['2025 fevrier', 202500],
+    ['2025', 202500],
+    ['2025 mars extra', 202503],
+  ])('%j → %d', (label, key) => {
+    expect(cycleSortKey(label)).toBe(key);
+  });
+
+  it.each(['', 'mars 2025', ' 2025 mars'])('%j has no numeric key', (label) => {
+    expect(cycleSortKey(label)).toBeNaN();
+  });
+});
+
+describe('listCycles', () => {
+  it('lists distinct labels newest first, across a year end', () => {
+    const list = withCycles('2024 décembre', '2025 janvier', '2024 décembre', '', '2024 novembre');
+    expect(listCycles(list)).toEqual(['2025 janvier', '2024 décembre', '2024 novembre']);
+  });
+
+  it.each([
+    [[]],
+    [withCycles('', '')],
+    [withCycles(undefined, null, 202503)],
+  ])('is empty without usable labels: %j', (list) => {
+    expect(listCycles(list)).toEqual([]);
+  });
+
+  it('keeps first-seen order for equal keys and puts yearless labels last', () => {
+    const list = withCycles('n/a', '2025 Mars', '2024 mars', '2025 fevrier', 'autre', '2025 mars');
+    expect(listCycles(list)).toEqual(['2025 mars', '2025 Mars', '2025 fevrier', '2024 mars', 'n/a', 'autre']);
+  });
+});
+
+describe('todayIso', () => {
+  it.each([
+    [new Date(2025, 2, 5), '2025-03-05'],
+    [new Date(2025, 11, 31, 23, 59, 59), '2025-12-31'],
+    [new Date(2026, 0, 1, 0, 0, 0), '2026-01-01'],
+  ])('%s → %s', (now, iso) => {
+    expect(todayIso(now)).toBe(iso);
+  });
+});

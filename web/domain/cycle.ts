@@ -1,0 +1,63 @@
+import type { Transaction } from './vocabulary';
+
+export const MOIS = [
+  'janvier', 'février', 'mars', 'avril', 'mai', 'juin',
+  'juillet', 'août', 'septembre', 'octobre', 'novembre', 'décembre',
+] as const;
+
+const ISO_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+function daysInMonth(year: number, month: number): number {
+  if (month === 2) return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28;
+  return [4, 6, 9, 11].includes(month) ? 30 : 31;
+}
+
+/**
+ * The label of the cycle holding an ISO date: from the 27th on, a date belongs
+ * to the next month's cycle. Unreadable or impossible dates give ''.
+ */
+export function cycleLabel(date: string): string {
+  const match = typeof date === 'string' ? ISO_DATE.exec(date) : null;
+  if (!match) return '';
+  let year = Number(match[1]);
+  let month = Number(match[2]);
+  const day = Number(match[3]);
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return '';
+  if (day >= 27) month += 1;
+  if (month > 12) {
+    month = 1;
+    year += 1;
+  }
+  return `${year} ${MOIS[month - 1]}`;
+}
+
+/** year × 100 + month number; NaN when the year piece is not a number. */
+export function cycleSortKey(label: string): number {
+  const [year = '', month = ''] = String(label).split(' ');
+  if (!/^\d+$/.test(year)) return NaN;
+  return Number(year) * 100 + (MOIS as readonly string[]).indexOf(month) + 1;
+}
+
+/**
+ * Distinct non-empty cycle labels, newest first. Labels without a numeric year
+ * (only restored data has them) go last, in order of first appearance.
+ */
+export function listCycles(transactions: readonly Transaction[]): string[] {
+  const labels = new Set<string>();
+  for (const t of transactions) {
+    if (typeof t.cycle === 'string' && t.cycle !== '') labels.add(t.cycle);
+  }
+  const keyed = [...labels].map((label) => ({ label, key: cycleSortKey(label) }));
+  keyed.sort((a, b) => orderKey(b.key) - orderKey(a.key));
+  return keyed.map((k) => k.label);
+}
+
+// Well-formed keys are never negative.
+const orderKey = (key: number) => (Number.isNaN(key) ? -1 : key);
+
+const twoDigits = (n: number) => String(n).padStart(2, '0');
+
+/** The local calendar date of `now` as YYYY-MM-DD. */
+export function todayIso(now: Date): string {
+  return `${now.getFullYear()}-${twoDigits(now.getMonth() + 1)}-${twoDigits(now.getDate())}`;
+}
