@@ -1,0 +1,68 @@
+/**
+ * The page's only door to the web view's facilities. Everything reaches the
+ * globals through this object at call time, so tests can replace a member
+ * (`vi.spyOn(platform, 'confirm')`) or the global behind it (fake timers,
+ * fake-indexeddb).
+ */
+export const platform = {
+  indexedDB(): IDBFactory {
+    return globalThis.indexedDB;
+  },
+
+  /** Local storage, or undefined where the page has none or may not use it. */
+  localStorage(): Storage | undefined {
+    try {
+      return globalThis.localStorage ?? undefined;
+    } catch {
+      return undefined;
+    }
+  },
+
+  /** A random version-4 UUID, or undefined without a cryptographic facility. */
+  randomUUID(): string | undefined {
+    return globalThis.crypto?.randomUUID?.();
+  },
+
+  random(): number {
+    return Math.random();
+  },
+
+  now(): Date {
+    return new Date();
+  },
+
+  setTimeout(callback: () => void, ms: number): ReturnType<typeof setTimeout> {
+    return globalThis.setTimeout(callback, ms);
+  },
+
+  clearTimeout(timer: ReturnType<typeof setTimeout>): void {
+    globalThis.clearTimeout(timer);
+  },
+
+  /** The file's whole content decoded as UTF-8 (malformed bytes become U+FFFD). */
+  readText(file: Blob): Promise<string> {
+    return file.text();
+  },
+
+  confirm(question: string): boolean {
+    return globalThis.confirm(question);
+  },
+
+  /** Hands a text to the host as a download under `name`. */
+  download(content: string, type: string, name: string): void {
+    const url = URL.createObjectURL(new Blob([content], { type }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    link.click();
+    URL.revokeObjectURL(url);
+  },
+
+  /** Calls back whenever the page is hidden or about to be unloaded. */
+  onPageHide(callback: () => void): void {
+    globalThis.addEventListener?.('pagehide', callback);
+    globalThis.document?.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') callback();
+    });
+  },
+};

@@ -1,0 +1,20 @@
+import { platform } from '../platform';
+import { LocalDatabase } from './database';
+import { BudgetStore } from './store.svelte';
+
+export { BudgetStore, type CommitRow, type DateRange } from './store.svelte';
+export { LocalDatabase } from './database';
+export { readLegacyStorage } from './legacy';
+export {
+  DOCUMENT_VERSION,
+  SEED_TRANSACTIONS,
+  snapshot,
+  type BudgetDocument,
+} from './document';
+export { newId } from './ids';
+
+/** The page's one store. */
+export const store = new BudgetStore(new LocalDatabase());
+
+// A change made just before the window closes must still reach the database.
+platform.onPageHide(() => void store.flush());

@@ -1,0 +1,126 @@
+import { IDBFactory } from 'fake-indexeddb';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { DEFAULT_CONFIG } from '../domain';
+import { platform } from '../platform';
+import { LocalDatabase } from './database';
+import { BudgetStore } from './store.svelte';
+
+const T1 = { id: 'a', date: '2024-03-01', cycle: '2024 mars', description: 'Loyer', montant: -800, panier: 'Besoin', sousCategorie: 'Logement' };
+
+function memoryStorage(entries: Record<string, string>): Storage {
+  const map = new Map(Object.entries(entries));
+  return {
+    getItem: (key: string) => map.get(key) ?? null,
+    setItem: (key: string, value: string) => void map.set(key, value),
+    removeItem: (key: string) => void map.delete(key),
+    clear: () => map.clear(),
+    key: (i: number) => [...map.keys()][i] ?? null,
+    get length() {
+      return map.size;
+    },
+  };
+}
+
+let factory: IDBFactory;
+let storage: Storage | undefined;
+
+beforeEach(() => {
+  factory = new IDBFactory();
+  storage = memoryStorage({});
+  vi.spyOn(platform, 'indexedDB').mockImplementation(() => factory);
+  vi.spyOn(platform, 'localStorage').mockImplementation(() => storage);
+});
+
+afterEach(() => vi.restoreAllMocks());
+
+async function started() {
+  const store = new BudgetStore(new LocalDatabase());
+  await store.init();
+  return store;
+}
+
+const stored = () => new LocalDatabase().load();
+
+describe('start-up', () => {
+  it('first start writes a fresh document and becomes ready', async () => {
+    const store = await started();
+    expect(store.ready).toBe(true);
+    expect(store.transactions).toEqual([]);
+    expect(await stored()).toEqual({ version: 1, transactions: [], config: DEFAULT_CONFIG, importedHashes: [] });
+  });
+
+  it('a stored document is taken as it is, missing parts defaulted in memory only', async () => {
+    await new LocalDatabase().save({ transactions: [T1] } as never);
+    const store = await started();
+    expect(store.transactions).toEqual([T1]);
+    expect(store.config).toEqual(DEFAULT_CONFIG);
+    expect(store.importedHashes).toEqual([]);
+    expect(await stored()).toEqual({ transactions: [T1] });
+  });
+
+  it.each([
+    ['all three keys', { 'tallybook.config.v1': '{"cibles":{"Besoin":50}}', 'tallybook.imported.v1': '["h1"]' }, { cibles: { Besoin: 50 } }, ['h1']],
+    ['transactions only', {}, DEFAULT_CONFIG, []],
+    ['a null configuration', { 'tallybook.config.v1': 'null' }, null, []],
+  ])('migrates the legacy keys (%s), writes them and leaves them in place', async (_, extra, config, hashes) => {
+    const legacy = { 'tallybook.transactions.v1': JSON.stringify([T1]), ...extra };
+    storage = memoryStorage(legacy);
+    const store = await started();
+    expect(store.transactions).toEqual([T1]);
+    expect(store.config).toEqual(config ?? DEFAULT_CONFIG);
+    expect(await stored()).toEqual({ version: 1, transactions: [T1], config, importedHashes: hashes });
+    expect(storage.length).toBe(Object.keys(legacy).length);
+  });
+
+  it.each([
+    ['no transactions key', { 'tallybook.config.v1': '{"cibles":{}}', 'tallybook.imported.v1': '["h"]' }],
+    ['empty transactions key', { 'tallybook.transactions.v1': '' }],
+    ['damaged hash key', { 'tallybook.transactions.v1': JSON.stringify([T1]), 'tallybook.imported.v1': '[oops' }],
+    ['damaged transactions key', { 'tallybook.transactions.v1': '{' }],
+    ['transactions not a list', { 'tallybook.transactions.v1': '{"a":1}' }],
+  ])('starts fresh when there is nothing sound to migrate: %s', async (_, legacy) => {
+    storage = memoryStorage(legacy);
+    const store = await started();
+    expect(store.transactions).toEqual([]);
+    expect((await stored())?.transactions).toEqual([]);
+  });
+
+  it('starts fresh when local storage refuses access', async () => {
+    vi.mocked(platform.localStorage).mockImplementation(() => {
+      throw new Error('denied');
+    });
+    const store = await started();
+    expect(store.ready).toBe(true);
+  });
+
+  it('a failed read never overwrites the stored record', async () => {
+    await new LocalDatabase().save({ version: 1, transactions: [T1], config: DEFAULT_CONFIG, importedHashes: [] });
+    storage = memoryStorage({ 'tallybook.transactions.v1': '[]' });
+    const save = vi.spyOn(LocalDatabase.prototype, 'save');
+    vi.spyOn(LocalDatabase.prototype, 'load').mockRejectedValueOnce(new Error('unreadable'));
+
+    const store = await started();
+    expect(store.ready).toBe(true);
+    expect(store.transactions).toEqual([]);
+    expect(save).not.toHaveBeenCalled();
+    expect((await stored())?.transactions).toEqual([T1]);
+  });
+
+  it('a database newer than ours fails to load and start-up still ends ready', async () => {
+    await new Promise((resolve) => (factory.open('tallybook', 2).onsuccess = (e) => resolve((e.target as IDBOpenDBRequest).result.close())));
+    await expect(stored()).rejects.toBeTruthy();
+    const store = await started();
+    expect(store.ready).toBe(true);
+  });
+
+  it('leaves no connection open after load and save', async () => {
+    await started();
+    await stored();
+    const deleted = await new Promise<string>((resolve) => {
+      const request = factory.deleteDatabase('tallybook');
+      request.onblocked = () => resolve('blocked');
+      request.onsuccess = () => resolve('deleted');
+    });
+    expect(deleted).toBe('deleted');
+  });
+});

@@ -1,0 +1,168 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { DEFAULT_CONFIG, type Transaction } from '../domain';
+import { platform } from '../platform';
+import type { BudgetDocument } from './document';
+import { BudgetStore, type CommitRow } from './store.svelte';
+
+function fakeBackend(stored?: BudgetDocument | Error) {
+  return {
+    load: vi.fn(async () => {
+      if (stored instanceof Error) throw stored;
+      return stored;
+    }),
+    save: vi.fn(async (_document: BudgetDocument) => {}),
+  };
+}
+
+function record(id: string, date: string, extra: Partial<Transaction> = {}): Transaction {
+  return { id, date, cycle: '', description: id, montant: -1, panier: 'Besoin', sousCategorie: 'Autre', ...extra };
+}
+
+function row(date: string, hash: string): CommitRow {
+  return { date, cycle: '2024 mars', description: `row ${hash}`, montant: -5, panier: 'Envie', sousCategorie: 'Sortie', hash };
+}
+
+async function storeWith(transactions: Transaction[], importedHashes: string[] = []) {
+  const backend = fakeBackend({ version: 1, transactions, config: DEFAULT_CONFIG, importedHashes });
+  const store = new BudgetStore(backend);
+  await store.init();
+  return { store, backend };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  let n = 0;
+  vi.spyOn(platform, 'randomUUID').mockImplementation(() => `uuid-${++n}`);
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('operations', () => {
+  it('add puts a new record first with a fresh id in the id field it already had', async () => {
+    const { store } = await storeWith([record('a', '2024-01-01')]);
+    const before = store.transactions;
+    store.add({ id: 'stale', date: '2024-02-01', cycle: '2024 février', description: 'x', montant: 3, panier: 'Revenus', sousCategorie: 'Vente' });
+    store.add({ date: '2024-02-02', cycle: '2024 février', description: 'y', montant: 4, panier: 'Revenus', sousCategorie: 'Vente' });
+
+    expect(store.transactions.map((t) => t.id)).toEqual(['uuid-2', 'uuid-1', 'a']);
+    expect(Object.keys(store.transactions[1])[0]).toBe('id');
+    expect(Object.keys(store.transactions[0]).at(-1)).toBe('id');
+    expect(before.map((t) => t.id)).toEqual(['a']);
+  });
+
+  it('remove drops every record sharing the id and saves even when none matched', async () => {
+    const { store, backend } = await storeWith([record('a', '1'), record('b', '2'), record('a', '3')]);
+    store.remove('a');
+    expect(store.transactions.map((t) => t.date)).toEqual(['2']);
+    store.remove('zzz');
+    expect(store.transactions.map((t) => t.date)).toEqual(['2']);
+    await vi.advanceTimersByTimeAsync(250);
+    expect(backend.save).toHaveBeenCalledTimes(1);
+  });
+
+  it('commitImport with a range drops both bounds inclusive, puts new rows first in order', async () => {
+    const existing = ['2024-02-29', '2024-03-01', '2024-03-15', '2024-03-31', '2024-04-01', ''].map((d, i) =>
+      record(`t${i}`, d),
+    );
+    const { store } = await storeWith(existing, ['h1']);
+    store.commitImport([row('2024-03-02', 'h2'), row('2024-03-01', 'h1'), row('2024-03-03', 'h3')], {
+      first: '2024-03-01',
+      last: '2024-03-31',
+    });
+
+    expect(store.transactions.map((t) => t.date)).toEqual([
+      '2024-03-02', '2024-03-01', '2024-03-03', '2024-02-29', '2024-04-01', '',
+    ]);
+    expect(Object.keys(store.transactions[0])).toEqual([
+      'id', 'date', 'cycle', 'description', 'montant', 'panier', 'sousCategorie',
+    ]);
+    expect(store.importedHashes).toEqual(['h1', 'h2', 'h3']);
+  });
+
+  it('commitImport without range or rows changes nothing but still saves', async () => {
+    const { store, backend } = await storeWith([record('a', '2024-01-01')], ['x', 'y']);
+    store.commitImport([]);
+    expect(store.transactions.map((t) => t.id)).toEqual(['a']);
+    expect(store.importedHashes).toEqual(['x', 'y']);
+    await vi.advanceTimersByTimeAsync(250);
+    expect(backend.save).toHaveBeenCalledTimes(1);
+  });
+
+  it('importedSet is a fresh copy that changes nothing in the store', async () => {
+    const { store } = await storeWith([], ['h']);
+    const set = store.importedSet;
+    set.add('other');
+    expect(store.importedSet).toEqual(new Set(['h']));
+    expect(store.importedSet).not.toBe(set);
+  });
+
+  it('resetToSeed empties transactions and hashes and keeps the targets', async () => {
+    const { store } = await storeWith([record('a', '2024-01-01')], ['h']);
+    store.setCibles({ Besoin: 50 });
+    store.resetToSeed();
+    expect(store.transactions).toEqual([]);
+    expect(store.importedHashes).toEqual([]);
+    expect(store.importedSet.has('h')).toBe(false);
+    expect(store.config.cibles).toEqual({ Besoin: 50 });
+  });
+});
+
+describe('saving', () => {
+  it('writes once, 250 ms after the last of a burst, with every change in it', async () => {
+    const { store, backend } = await storeWith([]);
+    for (const description of ['a', 'b', 'c']) {
+      store.add({ date: '2024-01-01', cycle: '2024 janvier', description, montant: 1, panier: 'Revenus', sousCategorie: 'Vente' });
+      await vi.advanceTimersByTimeAsync(200);
+    }
+    expect(backend.save).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(50);
+    expect(backend.save).toHaveBeenCalledTimes(1);
+    const written = backend.save.mock.calls[0][0];
+    expect(written.version).toBe(1);
+    expect(written.transactions.map((t) => t.description)).toEqual(['c', 'b', 'a']);
+  });
+
+  it('hands over a snapshot that later changes do not reach', async () => {
+    const { store, backend } = await storeWith([record('a', '2024-01-01')]);
+    store.setCibles({ Besoin: 10 });
+    await vi.advanceTimersByTimeAsync(250);
+    const written = backend.save.mock.calls[0][0];
+    expect(written.config).not.toBe(store.config);
+    expect(written.transactions[0]).not.toBe(store.transactions[0]);
+    store.setCibles({ Besoin: 99 });
+    expect(written.config.cibles).toEqual({ Besoin: 10 });
+  });
+
+  it('logs a failed write, flags it until a later write succeeds, and keeps the state', async () => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { store, backend } = await storeWith([]);
+    backend.save.mockRejectedValueOnce(new Error('disque plein'));
+    store.remove('x');
+    await vi.advanceTimersByTimeAsync(250);
+    expect(log).toHaveBeenCalledWith('Sauvegarde échouée', expect.any(Error));
+    expect(store.saveFailed).toBe(true);
+
+    store.remove('y');
+    await vi.advanceTimersByTimeAsync(250);
+    expect(store.saveFailed).toBe(false);
+    expect(log).toHaveBeenCalledTimes(1);
+  });
+
+  it('flush starts the pending write at once and waits for it', async () => {
+    const { store, backend } = await storeWith([]);
+    store.remove('x');
+    await store.flush();
+    expect(backend.save).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(backend.save).toHaveBeenCalledTimes(1);
+  });
+
+  it('flush with nothing pending writes nothing', async () => {
+    const { store, backend } = await storeWith([]);
+    await store.flush();
+    expect(backend.save).not.toHaveBeenCalled();
+  });
+});
