@@ -10,3 +10,6 @@ export {
   type Transaction,
   type BudgetConfig,
 } from './vocabulary';
+export { MOIS, cycleLabel, cycleSortKey, listCycles, todayIso } from './cycle';
+export { formatAmount, formatEuros, formatSignedEuros } from './money';
+export { summarizeCycle, type CycleSummary, type BudgetLine, type SubCategoryTotal } from './summary';

@@ -1,0 +1,141 @@
+import { BUDGET_PANIERS, type BudgetConfig, type Transaction } from './vocabulary';
+
+/** One budget basket against its target share of income. */
+export interface BudgetLine {
+  panier: string;
+  reel: number;
+  reelPct: number;
+  ciblePct: number;
+  cibleEur: number;
+  ecart: number;
+  bon: boolean;
+}
+
+/** Spending of one sub-category within one basket. */
+export interface SubCategoryTotal {
+  label: string;
+  panier: string;
+  total: number;
+}
+
+/** The figures of one budget cycle shown by the dashboard. */
+export interface CycleSummary {
+  cycle: string;
+  revenus: number;
+  depenses: number;
+  besoin: number;
+  envie: number;
+  dev: number;
+  impots: number;
+  epargneBrute: number;
+  utilisationEpargne: number;
+  epargneNette: number;
+  capacite: number;
+  tauxEpargne: number;
+  solde: number;
+  budget: BudgetLine[];
+  topSousCategories: SubCategoryTotal[];
+  nbTransactions: number;
+}
+
+const SPENDING_PANIERS: readonly string[] = ['Besoin', 'Envie', 'Développement'];
+const TOP_COUNT = 6;
+
+// Restored records may hold text or nothing as amount; unreadable ones count as 0.
+function amountOf(t: Transaction): number {
+  const value = Number(t.montant);
+  return Number.isFinite(value) ? value : 0;
+}
+
+/** Totals per sub-category of spending; created in first-seen order. */
+class SpendingGroups {
+  private readonly byPanier = new Map<string, Map<string, SubCategoryTotal>>();
+  private readonly created: SubCategoryTotal[] = [];
+
+  add(panier: string, sousCategorie: unknown, montant: number): void {
+    const label = String(sousCategorie ?? '') || panier;
+    let labels = this.byPanier.get(panier);
+    if (!labels) this.byPanier.set(panier, (labels = new Map()));
+    let group = labels.get(label);
+    if (!group) {
+      group = { label, panier, total: 0 };
+      labels.set(label, group);
+      this.created.push(group);
+    }
+    group.total += Math.abs(montant);
+  }
+
+  top(): SubCategoryTotal[] {
+    // Array sort is stable: equal totals keep their creation order.
+    return [...this.created].sort((a, b) => b.total - a.total).slice(0, TOP_COUNT);
+  }
+}
+
+function budgetLine(panier: string, reel: number, revenus: number, config: BudgetConfig): BudgetLine {
+  const cible = config?.cibles?.[panier];
+  const ciblePct = typeof cible === 'number' ? cible : 0;
+  const cibleEur = (ciblePct / 100) * revenus;
+  const ecart = reel - cibleEur;
+  const divisor = revenus === 0 ? 1 : revenus;
+  return {
+    panier,
+    reel,
+    reelPct: Math.round((reel / divisor) * 100),
+    ciblePct,
+    cibleEur,
+    ecart,
+    bon: panier === 'Épargne' ? ecart >= 0 : ecart <= 0,
+  };
+}
+
+/** The dashboard figures of the transactions whose `cycle` is exactly `cycle`. */
+export function summarizeCycle(
+  transactions: readonly Transaction[],
+  cycle: string,
+  config: BudgetConfig,
+): CycleSummary {
+  const sums = new Map<string, number>();
+  const groups = new SpendingGroups();
+  let utilisation = 0;
+  let solde = 0;
+  let count = 0;
+  for (const t of transactions) {
+    if (t.cycle !== cycle) continue;
+    const montant = amountOf(t);
+    count += 1;
+    solde += montant;
+    sums.set(t.panier, (sums.get(t.panier) ?? 0) + montant);
+    if (t.panier === 'Hors budget' && t.sousCategorie === 'Utilisation épargne') utilisation += montant;
+    if (montant < 0 && SPENDING_PANIERS.includes(t.panier)) groups.add(t.panier, t.sousCategorie, montant);
+  }
+
+  const sumOf = (panier: string) => sums.get(panier) ?? 0;
+  const revenus = sumOf('Revenus');
+  const besoin = Math.abs(sumOf('Besoin'));
+  const envie = Math.abs(sumOf('Envie'));
+  const dev = Math.abs(sumOf('Développement'));
+  const epargneBrute = Math.abs(sumOf('Épargne'));
+  const utilisationEpargne = Math.abs(utilisation);
+  const epargneNette = epargneBrute - utilisationEpargne;
+  const depenses = besoin + envie + dev;
+  const reels: Record<string, number> = { Besoin: besoin, Envie: envie, Développement: dev, Épargne: epargneNette };
+
+  return {
+    cycle,
+    revenus,
+    depenses,
+    besoin,
+    envie,
+    dev,
+    impots: Math.abs(sumOf('Impôts')),
+    epargneBrute,
+    utilisationEpargne,
+    epargneNette,
+    capacite: revenus - depenses,
+    tauxEpargne: revenus > 0 ? epargneNette / revenus : 0,
+    solde,
+    budget: BUDGET_PANIERS.map((panier) => budgetLine(panier, reels[panier], revenus, config)),
+    topSousCategories: groups.top(),
+    nbTransactions: count,
+  };
+}
