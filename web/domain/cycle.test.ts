@@ -38,7 +38,7 @@ describe('cycleLabel', () => {
     ['2025-04-31', '31 April'],
     [20250305, 'a number'],
     [undefined, 'nothing'],
-  ])('%j (%s) has no cycle', (date) => {
+  ] as [unknown, string][])('%j (%s) has no cycle', (date) => {
     expect(cycleLabel(date as string)).toBe('');
   });
 });
