@@ -12,6 +12,9 @@ export {
   type BudgetDocument,
 } from './document';
 export { newId } from './ids';
+export { serializeDocument, parseDocument, backupFileName, BACKUP_MEDIA_TYPE } from './backup';
+export { transactionsToCsv, csvFileName, CSV_MEDIA_TYPE } from './csv-export';
+export { downloadFile } from './download';
 
 /** The page's one store. */
 export const store = new BudgetStore(new LocalDatabase());

@@ -166,3 +166,37 @@ describe('saving', () => {
     expect(backend.save).not.toHaveBeenCalled();
   });
 });
+
+describe('backups', () => {
+  it('restoring gives back what was exported; hand-entered records end with id, imported ones start with it', async () => {
+    const { store } = await storeWith([]);
+    store.add({ date: '2024-03-05', cycle: '2024 mars', description: 'Loyer', montant: -800, panier: 'Besoin', sousCategorie: 'Logement' });
+    store.commitImport([row('2024-03-06', 'h1')]);
+    const text = store.exportJSON();
+    expect(text).toMatch(/\{\n {6}"id": "uuid-2",\n {6}"date": "2024-03-06"/);
+    expect(text).toMatch(/"sousCategorie": "Logement",\n {6}"id": "uuid-1"\n/);
+
+    const other = (await storeWith([record('z', '2020-01-01')])).store;
+    other.importJSON(text);
+    expect(other.transactions).toEqual(store.transactions);
+    expect(other.importedHashes).toEqual(['h1']);
+    expect(other.exportJSON()).toBe(text);
+  });
+
+  it.each(['not json', '{"version": 1}'])('a bad backup (%s) changes nothing and saves nothing', async (text) => {
+    const { store, backend } = await storeWith([record('a', '2024-01-01')], ['h']);
+    const before = store.exportJSON();
+    expect(() => store.importJSON(text)).toThrow();
+    expect(store.exportJSON()).toBe(before);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(backend.save).not.toHaveBeenCalled();
+  });
+
+  it('a restore with a version text writes version 1 next time', async () => {
+    const { store, backend } = await storeWith([]);
+    store.importJSON('{"version": "x", "transactions": [], "config": null}');
+    expect(store.config).toEqual(DEFAULT_CONFIG);
+    await vi.advanceTimersByTimeAsync(250);
+    expect(backend.save.mock.calls[0][0].version).toBe(1);
+  });
+});

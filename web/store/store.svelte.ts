@@ -1,5 +1,6 @@
 import { DEFAULT_CONFIG, type BudgetConfig, type Transaction } from '../domain';
 import { platform } from '../platform';
+import { parseDocument, serializeDocument } from './backup';
 import type { LocalDatabase } from './database';
 import {
   DOCUMENT_VERSION,
@@ -149,6 +150,17 @@ export class BudgetStore {
     this.#transactions = [...added, ...kept];
     // A set keeps each hash at its first place.
     this.#importedHashes = [...new Set([...this.#importedHashes, ...rows.map((r) => r.hash)])];
+    this.#scheduleSave();
+  }
+
+  /** The whole state as backup text. */
+  exportJSON(): string {
+    return serializeDocument(this.document());
+  }
+
+  /** Replaces the state by a backup's; on a bad text throws and changes nothing. */
+  importJSON(text: string): void {
+    this.#fill(parseDocument(text));
     this.#scheduleSave();
   }
 
