@@ -1,4 +1,9 @@
 import { mount } from 'svelte';
-import App from './views/App.svelte';
+import './theme/theme.css';
+import RootLayout from './views/RootLayout.svelte';
 
-mount(App, { target: document.getElementById('app')! });
+// The page starts inside the body's only element, the display: contents wrapper.
+mount(RootLayout, {
+  target: document.body.firstElementChild as HTMLElement,
+  props: { path: location.pathname },
+});

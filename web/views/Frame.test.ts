@@ -1,0 +1,52 @@
+import 'fake-indexeddb/auto';
+import { fireEvent, render, screen } from '@testing-library/svelte';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { LocalDatabase, store } from '../store';
+import Frame from './Frame.svelte';
+
+// The sidebar and the bottom bar both list the tabs; either one will do.
+const tab = (label: string) => screen.getAllByRole('button', { name: new RegExp(label) })[0];
+const description = () => screen.getByLabelText('Description') as HTMLInputElement;
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('Frame', () => {
+  it('shows the four tabs in order in both lists, the dashboard active', () => {
+    render(Frame);
+    for (const nav of screen.getAllByRole('navigation')) {
+      const labels = [...nav.querySelectorAll('button')].map((b) => b.textContent?.trim());
+      expect(labels).toEqual(['◧ Dashboard', '＋ Saisie', '↥ Import', '≣ Historique']);
+    }
+    expect(tab('Dashboard').getAttribute('aria-current')).toBe('page');
+    expect(screen.getByText('Tableau de bord')).toBeTruthy();
+  });
+
+  it('creates a view afresh on a change of tab and keeps it when its tab is clicked again', async () => {
+    render(Frame);
+    await fireEvent.click(tab('Saisie'));
+    await fireEvent.input(description(), { target: { value: 'Loyer' } });
+
+    await fireEvent.click(tab('Saisie'));
+    expect(description().value).toBe('Loyer');
+
+    await fireEvent.click(tab('Dashboard'));
+    expect(screen.queryByLabelText('Description')).toBeNull();
+    await fireEvent.click(screen.getAllByRole('button', { name: /Saisie/ })[1]);
+    expect(description().value).toBe('');
+  });
+
+  it('warns while the latest save has failed, until a later one succeeds', async () => {
+    render(Frame);
+    const record = { date: '', cycle: '', description: 'x', montant: -1, panier: 'Envie', sousCategorie: 'Autre' };
+    const save = vi.spyOn(LocalDatabase.prototype, 'save').mockRejectedValue(new Error('disque plein'));
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    store.add(record);
+    await store.flush();
+    expect((await screen.findByRole('alert')).textContent).toContain('Sauvegarde échouée');
+
+    save.mockResolvedValue();
+    store.add(record);
+    await store.flush();
+    await vi.waitFor(() => expect(screen.queryByRole('alert')).toBeNull());
+  });
+});

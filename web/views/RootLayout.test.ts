@@ -1,0 +1,30 @@
+import 'fake-indexeddb/auto';
+import { render, screen } from '@testing-library/svelte';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { store } from '../store';
+import RootLayout from './RootLayout.svelte';
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('RootLayout', () => {
+  it('shows only the loading text until the store is ready, then the dashboard', async () => {
+    let finish!: () => void;
+    const gate = new Promise<void>((resolve) => (finish = resolve));
+    const load = store.init.bind(store);
+    const init = vi.spyOn(store, 'init').mockImplementation(() => gate.then(load));
+    render(RootLayout, { path: '/' });
+    expect(document.body.textContent?.trim()).toBe('Chargement…');
+    expect(screen.queryAllByRole('button')).toEqual([]);
+
+    finish();
+    expect(await screen.findByText('Tableau de bord')).toBeTruthy();
+    expect(init).toHaveBeenCalledTimes(1);
+  });
+
+  it('answers any other path with the 404 page', async () => {
+    await store.init();
+    render(RootLayout, { path: '/historique' });
+    expect(screen.getByRole('heading').textContent).toBe('404');
+    expect(screen.getByText('Not Found')).toBeTruthy();
+  });
+});

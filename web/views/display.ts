@@ -1,0 +1,7 @@
+/** A cycle label for display: each word starts upper case ("2025 mars" → "2025 Mars"). */
+export function capitalizeWords(text: unknown): string {
+  return String(text ?? '')
+    .split(' ')
+    .map((word) => word.charAt(0).toUpperCase() + word.slice(1))
+    .join(' ');
+}

@@ -1,0 +1,14 @@
+export type TabId = 'dashboard' | 'saisie' | 'import' | 'historique';
+
+export interface Tab {
+  id: TabId;
+  label: string;
+  icon: string;
+}
+
+export const TABS: readonly Tab[] = [
+  { id: 'dashboard', label: 'Dashboard', icon: '◧' },
+  { id: 'saisie', label: 'Saisie', icon: '＋' },
+  { id: 'import', label: 'Import', icon: '↥' },
+  { id: 'historique', label: 'Historique', icon: '≣' },
+];
