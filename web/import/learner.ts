@@ -1,0 +1,88 @@
+import type { Transaction } from '../domain';
+import { RelatedEntries } from './related';
+
+/** The basket proposed when the history teaches nothing; it teaches nothing either. */
+export const UNCATEGORIZED = 'Non catégorisé';
+
+export interface CategoryCandidate {
+  panier: string;
+  sousCategorie: string;
+  /** Teaching transactions with this normalised form and exactly this pair. */
+  count: number;
+}
+
+export interface CategoryIndex {
+  /** Candidates by normalised form, iterated in first-seen order. */
+  readonly entries: ReadonlyMap<string, readonly CategoryCandidate[]>;
+  /** The fallback search over `entries`. */
+  readonly related: RelatedEntries;
+}
+
+export type CategoryStatus = 'auto' | 'suggested' | 'todo';
+
+export interface CategorySuggestion {
+  panier: string;
+  sousCategorie: string;
+  status: CategoryStatus;
+}
+
+const AUTO_RATIO = 0.8;
+
+/** Lower-case letters a to z and single spaces: accents go, digits and punctuation split words. */
+export function normalizeDescription(description: string): string {
+  return description
+    .toLowerCase()
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .replace(/[0-9]+/g, ' ')
+    .replace(/[^a-z\s]/g, ' ')
+    .replace(/\s+/g, ' ')
+    .trim();
+}
+
+// Records restored from old backups may hold anything; only texts teach.
+const text = (value: unknown) => (typeof value === 'string' ? value : '');
+
+export function buildCategoryIndex(transactions: readonly Transaction[]): CategoryIndex {
+  const entries = new Map<string, CategoryCandidate[]>();
+  for (const t of transactions) {
+    const panier = text(t?.panier);
+    const name = normalizeDescription(text(t?.description));
+    if (panier === '' || panier === UNCATEGORIZED || name === '') continue;
+    const sousCategorie = text(t.sousCategorie);
+    let candidates = entries.get(name);
+    if (!candidates) entries.set(name, (candidates = []));
+    const known = candidates.find((c) => c.panier === panier && c.sousCategorie === sousCategorie);
+    if (known) known.count++;
+    else candidates.push({ panier, sousCategorie, count: 1 });
+  }
+  return { entries, related: new RelatedEntries(entries) };
+}
+
+/** The candidate with the most votes, the first seen among equals, and its share of all votes. */
+export function bestCandidate(candidates: readonly CategoryCandidate[]): { best: CategoryCandidate; ratio: number } {
+  let best = candidates[0];
+  let sum = 0;
+  for (const candidate of candidates) {
+    sum += candidate.count;
+    if (candidate.count > best.count) best = candidate;
+  }
+  return { best, ratio: best.count / sum };
+}
+
+const TODO: CategorySuggestion = Object.freeze({ panier: UNCATEGORIZED, sousCategorie: '', status: 'todo' });
+
+export function suggestCategory(description: string, index: CategoryIndex): CategorySuggestion {
+  const form = normalizeDescription(description);
+  if (form === '') return { ...TODO };
+  const exact = index.entries.get(form);
+  if (exact) {
+    const { best, ratio } = bestCandidate(exact);
+    const status = exact.length === 1 || ratio >= AUTO_RATIO ? 'auto' : 'suggested';
+    return { panier: best.panier, sousCategorie: best.sousCategorie, status };
+  }
+  const related = index.related.find(form);
+  if (!related) return { ...TODO };
+  const { best } = bestCandidate(related);
+  return { panier: best.panier, sousCategorie: best.sousCategorie, status: 'suggested' };
+}
