@@ -1,21 +1,20 @@
 import 'fake-indexeddb/auto';
 import { fireEvent, render, screen } from '@testing-library/svelte';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { platform } from '../platform';
+import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import { store } from '../store';
 import EntryForm from './EntryForm.svelte';
 
 const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
 const submitButton = () => screen.getByRole('button', { name: /Enregistr/ }) as HTMLButtonElement;
 const direction = () => screen.getByRole('button', { name: 'Inverser le sens (entrée / sortie)' });
-const basket = (name: string) => screen.getByRole('button', { name, exact: true });
+const basket = (name: string) => screen.getByRole('button', { name });
 const cycleCaption = () => screen.getByTestId('cycle').textContent;
 
 async function type(label: string, value: string) {
   await fireEvent.input(field(label), { target: { value } });
 }
 
-let add: ReturnType<typeof vi.spyOn<typeof store, 'add'>>;
+let add: MockInstance<typeof store.add>;
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
