@@ -1,0 +1,27 @@
+export { splitCsvLine } from './csv';
+export { parseAmount } from './amount';
+export { stripAccents } from './text';
+export {
+  COMPLETED_STATES,
+  HEADER_ALIASES,
+  locateColumns,
+  parseStatement,
+  rowHash,
+  type ColumnIndexes,
+  type ColumnRole,
+  type ParsedStatement,
+  type StatementRow,
+} from './statement';
+export {
+  UNCATEGORIZED,
+  bestCandidate,
+  buildCategoryIndex,
+  normalizeDescription,
+  suggestCategory,
+  type CategoryCandidate,
+  type CategoryIndex,
+  type CategoryStatus,
+  type CategorySuggestion,
+} from './learner';
+export { STATUS_ORDER, prepareImport, type ImportPreview, type ImportRow } from './preview';
+export { EMPTY_FILE_ERROR, PendingImport, READ_ERROR, type ImportMode } from './pending.svelte';

@@ -1,0 +1,138 @@
+import { platform } from '../platform';
+import { snapshot, type BudgetStore, type DateRange } from '../store';
+import { prepareImport, type ImportPreview, type ImportRow } from './preview';
+
+export type ImportMode = 'add' | 'replace';
+
+type ImportStore = Pick<BudgetStore, 'transactions' | 'importedSet' | 'commitImport'>;
+
+export const EMPTY_FILE_ERROR = 'Fichier vide ou format non reconnu.';
+export const READ_ERROR = 'Erreur de lecture : ';
+
+/**
+ * One statement import in progress, held by the import view: the preview, the
+ * user's edits, the mode, and the last error or success message. Rows are
+ * addressed by their position among the visible rows, since two rows may
+ * share a hash.
+ */
+export class PendingImport {
+  readonly #store: ImportStore;
+  #preview = $state.raw<ImportPreview | null>(null);
+  #rows = $state.raw<readonly ImportRow[]>([]);
+  #mode = $state.raw<ImportMode>('add');
+  #error = $state.raw('');
+  #success = $state.raw('');
+  /** Positions in `rows` of the rows shown in the current mode. */
+  #shown = $derived(this.#rows.flatMap((row, i) => (this.#mode === 'replace' || !row.duplicate ? [i] : [])));
+  #visibleRows = $derived(this.#shown.map((i) => this.#rows[i]));
+  #rowsToReview = $derived(this.#visibleRows.filter((row) => row.status !== 'auto').length);
+  #newRows = $derived(this.#rows.filter((row) => !row.duplicate).length);
+
+  constructor(store: ImportStore) {
+    this.#store = store;
+  }
+
+  get preview(): ImportPreview | null {
+    return this.#preview;
+  }
+
+  /** Every previewed row with the user's edits, in review order. */
+  get rows(): readonly ImportRow[] {
+    return this.#rows;
+  }
+
+  get mode(): ImportMode {
+    return this.#mode;
+  }
+
+  get error(): string {
+    return this.#error;
+  }
+
+  get success(): string {
+    return this.#success;
+  }
+
+  /** The rows that confirming commits: all in "replace", the new ones in "add". */
+  get visibleRows(): readonly ImportRow[] {
+    return this.#visibleRows;
+  }
+
+  /** Visible rows not categorised automatically. */
+  get rowsToReview(): number {
+    return this.#rowsToReview;
+  }
+
+  /** Rows not imported before, whatever the mode. */
+  get newRows(): number {
+    return this.#newRows;
+  }
+
+  /** Reads the chosen statement into a fresh preview in mode "add", or sets the error. */
+  async chooseFile(file: Blob | null | undefined): Promise<void> {
+    this.#error = '';
+    this.#success = '';
+    if (!file) return;
+    try {
+      const text = await platform.readText(file);
+      const preview = prepareImport(text, this.#store.transactions, this.#store.importedSet);
+      if (preview.total === 0) return this.#fail(EMPTY_FILE_ERROR);
+      this.#preview = preview;
+      // Edits replace row records, never change them, so the preview's own stay as proposed.
+      this.#rows = preview.rows;
+      this.#mode = 'add';
+    } catch (error) {
+      this.#fail(READ_ERROR + (error instanceof Error ? error.message : String(error)));
+    }
+  }
+
+  setMode(mode: ImportMode): void {
+    this.#mode = mode;
+  }
+
+  /** Sets the basket of the visible row at `index`. */
+  setBasket(index: number, panier: string): void {
+    this.#edit(index, { panier });
+  }
+
+  /** Sets the sub-category of the visible row at `index`. */
+  setSubCategory(index: number, sousCategorie: string): void {
+    this.#edit(index, { sousCategorie });
+  }
+
+  /** Commits the visible rows; in mode "replace" the statement's period is emptied first. */
+  confirm(): void {
+    const preview = this.#preview;
+    if (!preview) return;
+    const rows = snapshot(this.#visibleRows);
+    this.#store.commitImport(rows, this.#mode === 'replace' ? periodOf(preview) : undefined);
+    this.#success = `${rows.length} transactions importées.`;
+    this.#close();
+  }
+
+  cancel(): void {
+    this.#close();
+    this.#error = '';
+  }
+
+  #edit(index: number, change: Pick<ImportRow, 'panier'> | Pick<ImportRow, 'sousCategorie'>): void {
+    const position = this.#shown[index];
+    if (position === undefined) return;
+    this.#rows = this.#rows.map((row, i) => (i === position ? { ...row, ...change } : row));
+  }
+
+  #fail(message: string): void {
+    this.#close();
+    this.#error = message;
+  }
+
+  #close(): void {
+    this.#preview = null;
+    this.#rows = [];
+  }
+}
+
+/** No dated row, no period: an empty range would delete every undated transaction. */
+function periodOf(preview: ImportPreview): DateRange | undefined {
+  return preview.minDate === '' ? undefined : { first: preview.minDate, last: preview.maxDate };
+}

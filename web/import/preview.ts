@@ -1,0 +1,74 @@
+import { cycleLabel, type Transaction } from '../domain';
+import { buildCategoryIndex, suggestCategory, type CategoryStatus } from './learner';
+import { parseStatement } from './statement';
+
+/** One accepted statement row as the user reviews it. */
+export interface ImportRow {
+  date: string;
+  cycle: string;
+  description: string;
+  montant: number;
+  /** Shown in the preview, never stored. */
+  type: string;
+  panier: string;
+  sousCategorie: string;
+  /** As proposed; editing the row does not change it. */
+  status: CategoryStatus;
+  hash: string;
+  /** The hash was recorded by an earlier import. */
+  duplicate: boolean;
+}
+
+export interface ImportPreview {
+  /** Every accepted row, duplicates included, in review order. */
+  rows: ImportRow[];
+  total: number;
+  ignored: number;
+  duplicates: number;
+  /** The statement's period: smallest and largest YYYY-MM-DD row date, '' without one. */
+  minDate: string;
+  maxDate: string;
+  /** Rows of each status among those that are not duplicates. */
+  counts: Record<CategoryStatus, number>;
+}
+
+/** Review order: rows to categorise first, automatic ones last. */
+export const STATUS_ORDER: Readonly<Record<CategoryStatus, number>> = Object.freeze({ todo: 0, suggested: 1, auto: 2 });
+
+// Replace mode deletes the period's transactions by comparing date texts, so
+// only true ISO dates may bound it: "15/03/2024" would enclose most of history.
+const ISO_DATE = /^\d{4}-\d{2}-\d{2}$/;
+
+function byReviewOrder(a: ImportRow, b: ImportRow): number {
+  const byStatus = STATUS_ORDER[a.status] - STATUS_ORDER[b.status];
+  if (byStatus !== 0) return byStatus;
+  return a.date < b.date ? -1 : a.date > b.date ? 1 : 0;
+}
+
+/** The statement's rows with their proposed categories, marked when imported before. */
+export function prepareImport(
+  text: string,
+  transactions: readonly Transaction[],
+  importedHashes: ReadonlySet<string>,
+): ImportPreview {
+  const statement = parseStatement(text);
+  const index = buildCategoryIndex(transactions);
+  const counts = { auto: 0, suggested: 0, todo: 0 };
+  let duplicates = 0;
+  let minDate = '';
+  let maxDate = '';
+  const rows = statement.rows.map((row): ImportRow => {
+    const suggestion = suggestCategory(row.description, index);
+    const duplicate = importedHashes.has(row.hash);
+    if (duplicate) duplicates++;
+    else counts[suggestion.status]++;
+    if (ISO_DATE.test(row.date)) {
+      if (minDate === '' || row.date < minDate) minDate = row.date;
+      if (maxDate === '' || row.date > maxDate) maxDate = row.date;
+    }
+    const { date, description, montant, type, hash } = row;
+    return { date, cycle: cycleLabel(date), description, montant, type, ...suggestion, hash, duplicate };
+  });
+  rows.sort(byReviewOrder);
+  return { rows, total: statement.total, ignored: statement.ignored, duplicates, minDate, maxDate, counts };
+}
