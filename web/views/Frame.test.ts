@@ -35,6 +35,17 @@ describe('Frame', () => {
     expect(description().value).toBe('');
   });
 
+  it('shows a saved entry on the dashboard of its cycle', async () => {
+    render(Frame);
+    await fireEvent.click(tab('Saisie'));
+    await fireEvent.input(screen.getByLabelText('Montant'), { target: { value: '12.5' } });
+    await fireEvent.input(description(), { target: { value: 'Café' } });
+    await fireEvent.click(screen.getByRole('button', { name: 'Enregistrer la dépense' }));
+    await fireEvent.click(tab('Dashboard'));
+    expect(screen.getByText('Dépenses').nextElementSibling?.textContent).toBe('13 €');
+    expect(screen.getByText('Restaurant divers')).toBeTruthy();
+  });
+
   it('warns while the latest save has failed, until a later one succeeds', async () => {
     render(Frame);
     const record = { date: '', cycle: '', description: 'x', montant: -1, panier: 'Envie', sousCategorie: 'Autre' };

@@ -1,0 +1,39 @@
+/** How a figure is judged; each has its colour in the theme. */
+export type Judgement = 'good' | 'middling' | 'bad';
+
+/**
+ * The cycle the dashboard shows: the user's choice; else the current cycle
+ * when it holds transactions; else the newest cycle that does; else the
+ * current one, empty.
+ */
+export function shownCycle(chosen: string, cycles: readonly string[], current: string): string {
+  if (chosen !== '') return chosen;
+  if (cycles.includes(current)) return current;
+  return cycles[0] ?? current;
+}
+
+/** Balances: good when nothing was lost. */
+export function signJudgement(value: number): Judgement {
+  return value >= 0 ? 'good' : 'bad';
+}
+
+/** The savings rate, judged on the unrounded fraction. */
+export function rateJudgement(rate: number): Judgement {
+  if (rate >= 0.2) return 'good';
+  return rate >= 0 ? 'middling' : 'bad';
+}
+
+/** A fraction as whole percent, halves rounded up: 0.125 → "13%", -0.125 → "-12%". */
+export function formatRate(rate: number): string {
+  return `${Math.round(rate * 100) + 0}%`;
+}
+
+/** Width of a bar's fill in percent of its track. */
+export function fillPercent(pct: number): number {
+  return Math.min(100, Math.max(0, pct));
+}
+
+/** Left edge of the target marker in percent of the track; never past its end. */
+export function markerPercent(pct: number): number {
+  return Math.min(100, pct);
+}
