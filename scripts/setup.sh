@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev googletest libgtest-dev
-  xvfb xauth dbus webkit2gtk-driver
+  xvfb xauth dbus webkit2gtk-driver xdotool x11-utils curl
   nodejs npm
 )
 missing=()

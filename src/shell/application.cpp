@@ -1,0 +1,78 @@
+#include "application.hpp"
+
+#include "app_menu.hpp"
+#include "main_window.hpp"
+#include "web_view.hpp"
+#if TALLYBOOK_AUTOMATION
+#include "automation.hpp"
+#endif
+
+#include <string>
+
+namespace tallybook {
+namespace {
+
+struct Shell {
+  const AppContext& context;
+  bool automation;
+  WebKitWebContext* web = nullptr;
+};
+
+void setDefaultIcon(const WindowIcon& icon) {
+  GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
+  gtk_window_set_default_icon(pixbuf);
+  g_object_unref(pixbuf);
+  g_bytes_unref(bytes);
+}
+
+void onStartup(GtkApplication* app, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  installMenuBar(app, shell->context.config);
+  setDefaultIcon(shell->context.icon);
+  shell->web = createWebContext(shell->context);
+#if TALLYBOOK_AUTOMATION
+  if (shell->automation) acceptAutomation(app, shell->web, shell->context.config);
+#endif
+}
+
+// A second launch lands here in the running instance: show the window that
+// is already open rather than a second one onto the same data.
+void onActivate(GtkApplication* app, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (shell->automation) return;  // WebDriver asks for windows itself
+  if (GList* windows = gtk_application_get_windows(app)) {
+    gtk_window_present(GTK_WINDOW(windows->data));
+    return;
+  }
+  WebKitWebView* view = createWebView(shell->web, false);
+  createMainWindow(app, view, shell->context.config.window);
+  loadStartPage(view);
+}
+
+}  // namespace
+
+int runApplication(const AppContext& context, bool automation) {
+  Shell shell{context, automation};
+  const std::string id(context.config.identifier);
+  // Under WebDriver several sessions may run side by side.
+  const auto flags = automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
+  GtkApplication* app = gtk_application_new(id.c_str(), flags);
+  g_signal_connect(app, "startup", G_CALLBACK(onStartup), &shell);
+  g_signal_connect(app, "activate", G_CALLBACK(onActivate), &shell);
+
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(app), nullptr, &error)) {
+    const std::string message = error->message;
+    g_error_free(error);
+    g_object_unref(app);
+    throw ShellError(message);
+  }
+  // Launch arguments are not the app's to read.
+  const int status = g_application_run(G_APPLICATION(app), 0, nullptr);
+  g_clear_object(&shell.web);
+  g_object_unref(app);
+  return status;
+}
+
+}  // namespace tallybook

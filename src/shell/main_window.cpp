@@ -1,0 +1,85 @@
+#include "main_window.hpp"
+
+#include <string>
+
+namespace tallybook {
+namespace {
+
+WebKitWebView* viewOf(gpointer window) {
+  return WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(window), "web-view"));
+}
+
+void editingCommand(gpointer window, const char* command) {
+  webkit_web_view_execute_editing_command(viewOf(window), command);
+}
+
+void undo(GSimpleAction*, GVariant*, gpointer w) { editingCommand(w, WEBKIT_EDITING_COMMAND_UNDO); }
+void redo(GSimpleAction*, GVariant*, gpointer w) { editingCommand(w, WEBKIT_EDITING_COMMAND_REDO); }
+void cut(GSimpleAction*, GVariant*, gpointer w) { editingCommand(w, WEBKIT_EDITING_COMMAND_CUT); }
+void copy(GSimpleAction*, GVariant*, gpointer w) { editingCommand(w, WEBKIT_EDITING_COMMAND_COPY); }
+void paste(GSimpleAction*, GVariant*, gpointer w) { editingCommand(w, WEBKIT_EDITING_COMMAND_PASTE); }
+void selectAll(GSimpleAction*, GVariant*, gpointer w) { editingCommand(w, WEBKIT_EDITING_COMMAND_SELECT_ALL); }
+
+void close(GSimpleAction*, GVariant*, gpointer w) { gtk_window_close(GTK_WINDOW(w)); }
+void minimize(GSimpleAction*, GVariant*, gpointer w) { gtk_window_iconify(GTK_WINDOW(w)); }
+
+void zoom(GSimpleAction*, GVariant*, gpointer w) {
+  if (gtk_window_is_maximized(GTK_WINDOW(w))) {
+    gtk_window_unmaximize(GTK_WINDOW(w));
+  } else {
+    gtk_window_maximize(GTK_WINDOW(w));
+  }
+}
+
+void toggleFullScreen(GSimpleAction*, GVariant*, gpointer w) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
+  if (gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN)) {
+    gtk_window_unfullscreen(GTK_WINDOW(w));
+  } else {
+    gtk_window_fullscreen(GTK_WINDOW(w));
+  }
+}
+
+constexpr GActionEntry kWindowActions[] = {
+    {"undo", undo, nullptr, nullptr, nullptr, {}},
+    {"redo", redo, nullptr, nullptr, nullptr, {}},
+    {"cut", cut, nullptr, nullptr, nullptr, {}},
+    {"copy", copy, nullptr, nullptr, nullptr, {}},
+    {"paste", paste, nullptr, nullptr, nullptr, {}},
+    {"select-all", selectAll, nullptr, nullptr, nullptr, {}},
+    {"close", close, nullptr, nullptr, nullptr, {}},
+    {"minimize", minimize, nullptr, nullptr, nullptr, {}},
+    {"zoom", zoom, nullptr, nullptr, nullptr, {}},
+    {"fullscreen", toggleFullScreen, nullptr, nullptr, nullptr, {}},
+};
+
+// The view asks for the page size only until the window first appears (with
+// its menu bar), so the page area opens at that size yet can shrink later.
+gboolean releaseSizeRequest(GtkWidget* window, GdkEvent*, gpointer) {
+  gtk_widget_set_size_request(GTK_WIDGET(viewOf(window)), -1, -1);
+  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(releaseSizeRequest), nullptr);
+  return FALSE;
+}
+
+// The page asked to close (window.close() or WebDriver ending its session).
+void closeWindow(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+
+}  // namespace
+
+GtkWindow* createMainWindow(GtkApplication* app, WebKitWebView* view, const WindowConfig& config) {
+  GtkWidget* window = gtk_application_window_new(app);
+  gtk_widget_set_name(window, std::string(config.label).c_str());
+  gtk_window_set_title(GTK_WINDOW(window), std::string(config.title).c_str());
+  gtk_window_set_resizable(GTK_WINDOW(window), config.resizable);
+  g_object_set_data(G_OBJECT(window), "web-view", view);
+  g_action_map_add_action_entries(G_ACTION_MAP(window), kWindowActions, G_N_ELEMENTS(kWindowActions), window);
+
+  gtk_widget_set_size_request(GTK_WIDGET(view), config.width, config.height);
+  g_signal_connect(window, "map-event", G_CALLBACK(releaseSizeRequest), nullptr);
+  g_signal_connect(view, "close", G_CALLBACK(closeWindow), window);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show_all(window);
+  return GTK_WINDOW(window);
+}
+
+}  // namespace tallybook

@@ -1,0 +1,69 @@
+#include "web_view.hpp"
+
+#include "confirm_dialog.hpp"
+#include "downloads.hpp"
+#include "scheme_handler.hpp"
+#include "scheme_response.hpp"
+
+#include <string>
+
+namespace tallybook {
+namespace {
+
+// WebKit's default folder is named after the executable, so renaming or
+// moving the binary would lose every record; name it for the app instead.
+WebKitWebsiteDataManager* createDataManager(std::string_view identifier) {
+  const std::string id(identifier);
+  gchar* data = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
+  gchar* cache = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data,
+                                                                      "base-cache-directory", cache, nullptr);
+  g_free(data);
+  g_free(cache);
+  return manager;
+}
+
+bool isOwnAddress(std::string_view uri) {
+  const std::string origin(kOrigin);
+  return uri == origin || uri.starts_with(origin + "/") || uri.starts_with("blob:" + origin + "/") ||
+         uri == "about:blank";
+}
+
+// Refuses leaving the page: a link elsewhere, or a file dropped on the
+// window, which WebKit would otherwise open in place of the app.
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !isOwnAddress(uri ? uri : "")) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+WebKitWebContext* createWebContext(const AppContext& context) {
+  WebKitWebsiteDataManager* manager = createDataManager(context.config.identifier);
+  WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  registerSchemeHandler(web, context.bundle);
+  saveDownloadsToDownloadFolder(web);
+  return web;
+}
+
+WebKitWebView* createWebView(WebKitWebContext* context, bool automated) {
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "is-controlled-by-automation", automated, nullptr));
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+  if (!automated) useNativeConfirmDialogs(view);
+  return view;
+}
+
+void loadStartPage(WebKitWebView* view) {
+  webkit_web_view_load_uri(view, (std::string(kOrigin) + "/").c_str());
+}
+
+}  // namespace tallybook

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The real app under Xvfb: one window "Tallybook" with an 800 x 600 page,
+# single instance, closing or quitting ends it with status 0, launch
+# arguments change nothing. Then, through WebDriver on the test build, what
+# the page itself sees: its size, no host bridge, the private scheme's
+# answers, the navigation guard and downloads.
+# Usage: window_smoke_test.sh <tallybook> <tallybook-automation>   (run under dbus-run-session)
+set -euo pipefail
+app=$1
+automation_app=$2
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1
+mkdir -p "$HOME/Downloads"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+
+failures=0
+check() {  # check <description> <expected> <actual>
+  if [ "$2" == "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: expected '$2', got '$3'"; failures=$((failures + 1)); fi
+}
+
+visible_windows() { xdotool search --onlyvisible --name '^Tallybook$' 2>/dev/null || true; }
+
+wait_for_window() {
+  for _ in $(seq 200); do
+    [ -n "$(visible_windows)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_exit() {  # wait_exit <pid>: sets status to the exit status, or "running" after 10 s
+  status=running
+  for _ in $(seq 100); do
+    if ! kill -0 "$1" 2>/dev/null; then wait "$1" && status=0 || status=$?; return; fi
+    sleep 0.1
+  done
+}
+
+# Arguments that would mean something to a browser or to GTK change nothing.
+"$app" --automation --help "$work/file.json" &
+pid=$!
+pids+=($pid)
+wait_for_window || echo "no window appeared"
+check "one window titled Tallybook" 1 "$(visible_windows | wc -l)"
+window=$(visible_windows | head -n1)
+geometry=$(xwininfo -id "$window")
+width=$(awk '/Width:/ {print $2}' <<<"$geometry")
+height=$(awk '/Height:/ {print $2}' <<<"$geometry")
+check "window as wide as the page" 800 "$width"
+check "page height plus a menu bar" yes "$([ "$height" -gt 600 ] && [ "$height" -lt 650 ] && echo yes || echo "$height")"
+
+"$app"
+check "a second launch hands over and ends" 0 $?
+sleep 0.5
+check "still one window after a second launch" 1 "$(visible_windows | wc -l)"
+
+xdotool windowfocus --sync "$window" key ctrl+w
+wait_exit $pid
+check "Close Window ends the app with status 0" 0 "$status"
+
+"$app" &
+pid=$!
+pids+=($pid)
+wait_for_window || echo "no window appeared"
+xdotool windowfocus --sync "$(visible_windows | head -n1)" key ctrl+q
+wait_exit $pid
+check "Quit ends the app with status 0" 0 "$status"
+
+# WebDriver against the test build.
+port=$((20000 + RANDOM % 20000))
+WebKitWebDriver --port=$port >"$work/driver.log" 2>&1 &
+pids+=($!)
+driver=http://127.0.0.1:$port
+for _ in $(seq 50); do curl -sf "$driver/status" >/dev/null && break; sleep 0.1; done
+
+post() { curl -s -X POST -H 'Content-Type: application/json' -d "$2" "$driver$1"; }
+value() { sed -E 's/^\{"value":"?//; s/"?\}$//'; }
+
+capabilities='{"capabilities":{"alwaysMatch":{"browserName":"Tallybook","webkitgtk:browserOptions":{"binary":"'$automation_app'","args":["--automation"]}}}}'
+session=$(post /session "$capabilities" | grep -o '"sessionId":"[^"]*"' | cut -d'"' -f4)
+check "WebDriver session starts" yes "$([ -n "$session" ] && echo yes || echo no)"
+run() { post "/session/$session/execute/sync" "{\"script\":\"$1\",\"args\":[]}" | value; }
+run_async() { post "/session/$session/execute/async" "{\"script\":\"$1\",\"args\":[]}" | value; }
+
+post "/session/$session/url" '{"url":"tallybook://localhost/"}' >/dev/null
+check "the page area is 800 x 600" 800x600 "$(run 'return innerWidth + \"x\" + innerHeight')"
+check "the page sees no host bridge" undefined "$(run 'return typeof window.webkit')"
+
+fetch='const done = arguments[0]; fetch(\"PATH\").then(r => r.text().then(t => done([r.status, r.headers.get(\"content-type\"), r.headers.get(\"access-control-allow-origin\"), t.length > 0].join(\" \"))))'
+check "the build stamp is served as JSON" "200 application/json tallybook://localhost true" \
+  "$(run_async "${fetch/PATH//%5Fapp/version.json}")"
+check "a client-side route gets the entry document" "200 text/html tallybook://localhost true" \
+  "$(run_async "${fetch/PATH//historique}")"
+
+run 'location.href = \"file:///etc/hostname\"' >/dev/null
+sleep 1
+check "the page cannot be navigated away" "tallybook://localhost/" "$(run 'return location.href')"
+
+download='const a = document.createElement(\"a\"); a.href = URL.createObjectURL(new Blob([\"{}\"], {type: \"application/json\"})); a.download = \"../evil.json\"; a.click()'
+run "$download" >/dev/null
+run "$download" >/dev/null
+for _ in $(seq 50); do [ -f "$HOME/Downloads/evil (1).json" ] && break; sleep 0.1; done
+check "downloads land in the download folder, numbered" "evil (1).json evil.json" "$(cd "$HOME/Downloads" && ls | sort | tr '\n' ' ' | sed 's/ $//')"
+check "nothing written outside the download folder" no "$([ -e "$HOME/evil.json" ] && echo yes || echo no)"
+
+curl -s -X DELETE "$driver/session/$session" >/dev/null
+
+if ((failures)); then echo "$failures check(s) failed"; exit 1; fi
+echo "all window checks passed"
