@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { rowHash } from '../import/statement';
+import { prepareImport } from '../import/preview';
 import { platform } from '../platform';
 import { LocalDatabase, store } from '../store';
 import ImportView from './ImportView.svelte';
@@ -67,7 +67,9 @@ describe('ImportView', () => {
 
   describe('with a statement whose Netflix row was imported before', () => {
     beforeEach(async () => {
-      restore([NETFLIX], [rowHash('2024-03-03', -13.49, 'Netflix.com', '2583.21')]);
+      const netflixLine = STATEMENT.split('\n').filter((line) => line.includes('Netflix'));
+      const [{ hash }] = prepareImport([HEADER, ...netflixLine].join('\n'), [], new Set()).rows;
+      restore([NETFLIX], [hash]);
       render(ImportView);
       await choose(STATEMENT);
     });
