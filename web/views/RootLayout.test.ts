@@ -4,6 +4,17 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { store } from '../store';
 import RootLayout from './RootLayout.svelte';
 
+const frame = vi.hoisted(() => ({ fails: false }));
+vi.mock('./Frame.svelte', async (original) => {
+  const Frame = ((await original()) as { default: (...args: unknown[]) => unknown }).default;
+  return {
+    default: (...args: unknown[]) => {
+      if (frame.fails) throw new Error('boom');
+      return Frame(...args);
+    },
+  };
+});
+
 afterEach(() => vi.restoreAllMocks());
 
 describe('RootLayout', () => {
@@ -26,5 +37,16 @@ describe('RootLayout', () => {
     render(RootLayout, { path: '/historique' });
     expect(screen.getByRole('heading').textContent).toBe('404');
     expect(screen.getByText('Not Found')).toBeTruthy();
+  });
+
+  it('shows the 500 page and logs the error when the page fails to build', async () => {
+    await store.init();
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    frame.fails = true;
+    render(RootLayout, { path: '/' });
+    frame.fails = false;
+    expect(screen.getByRole('heading').textContent).toBe('500');
+    expect(screen.getByText('Internal Error')).toBeTruthy();
+    expect(log).toHaveBeenCalledWith(expect.objectContaining({ message: 'boom' }));
   });
 });
