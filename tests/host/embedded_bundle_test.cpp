@@ -15,7 +15,7 @@ TEST(EmbeddedBundle, HoldsEveryFileOfThePageBuildByteForByte) {
     SCOPED_TRACE(path);
     const auto bytes = bundle.lookup(path);
     ASSERT_TRUE(bytes);
-    EXPECT_TRUE(std::equal(bytes->begin(), bytes->end(), content.begin(), content.end()));
+    EXPECT_TRUE(std::string(bytes->begin(), bytes->end()) == content);
   }
 }
 
