@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatTwoDecimals, parseAmount, roundToCents } from './amount';
+import { formatTwoDecimals, parseAmount } from './amount';
 
 describe('parseAmount', () => {
   it.each([
@@ -28,7 +28,7 @@ describe('parseAmount', () => {
   });
 });
 
-describe('formatTwoDecimals and roundToCents', () => {
+describe('formatTwoDecimals', () => {
   it.each([
     [-12.5, '-12.50'],
     [0.125, '0.13'],
@@ -42,12 +42,5 @@ describe('formatTwoDecimals and roundToCents', () => {
     [-1e22, '-10000000000000000000000.00'],
   ])('%d is written %j', (value, text) => {
     expect(formatTwoDecimals(value)).toBe(text);
-    expect(Object.is(roundToCents(value), Number(text) + 0)).toBe(true);
-  });
-
-  it('takes the difference of two amounts to the nearest cent', () => {
-    expect(roundToCents(-20 - 0.5)).toBe(-20.5);
-    expect(roundToCents(0.1 + 0.2)).toBe(0.3);
-    expect(roundToCents(0 - 13.99)).toBe(-13.99);
   });
 });

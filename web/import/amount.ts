@@ -1,5 +1,6 @@
 // An optional sign, digits with an optional fraction (or a point and digits),
 // an optional exponent. Anything after it is ignored.
+const NEEDS_CLEANING = /[\s,]/;
 const NUMBER_PREFIX = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?/;
 
 /**
@@ -8,7 +9,7 @@ const NUMBER_PREFIX = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?/;
  */
 export function parseAmount(cell?: string): number {
   if (!cell) return 0;
-  const compact = cell.replace(/\s/g, '').replace(',', '.');
+  const compact = NEEDS_CLEANING.test(cell) ? cell.replace(/\s/g, '').replace(',', '.') : cell;
   const match = NUMBER_PREFIX.exec(compact);
   return match ? Number(match[0]) : 0;
 }
@@ -22,9 +23,4 @@ export function formatTwoDecimals(value: number): string {
   // toFixed switches to exponent notation from 1e21 on; such doubles are integers.
   const text = Math.abs(value) < 1e21 ? value.toFixed(2) : `${BigInt(value)}.00`;
   return text === '-0.00' ? '0.00' : text;
-}
-
-/** The value taken to two decimals, as a number (never -0). */
-export function roundToCents(value: number): number {
-  return Number(formatTwoDecimals(value));
 }

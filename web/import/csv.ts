@@ -4,6 +4,8 @@
  * of the line. Nothing is trimmed.
  */
 export function splitCsvLine(line: string, delimiter: string): string[] {
+  // Most lines hold no quote at all.
+  if (!line.includes('"')) return line.split(delimiter);
   const fields: string[] = [];
   let field = '';
   let quoted = false;
@@ -38,7 +40,7 @@ export function splitCsvLine(line: string, delimiter: string): string[] {
 export function nonBlankLines(text: string): string[] {
   return text
     .split(/\r?\n/)
-    .filter((line) => line.trim() !== '');
+    .filter((line) => /\S/.test(line));
 }
 
 /** ";" when the header has semicolons and no comma; "," otherwise. */

@@ -6,7 +6,6 @@ export {
   HEADER_ALIASES,
   locateColumns,
   parseStatement,
-  rowHash,
   type ColumnIndexes,
   type ColumnRole,
   type ParsedStatement,

@@ -34,9 +34,7 @@ export function normalizeDescription(description: string): string {
     .toLowerCase()
     .normalize('NFD')
     .replace(/[\u0300-\u036f]/g, '')
-    .replace(/[0-9]+/g, ' ')
-    .replace(/[^a-z\s]/g, ' ')
-    .replace(/\s+/g, ' ')
+    .replace(/[^a-z]+/g, ' ') // digits, punctuation and white space alike become one space
     .trim();
 }
 

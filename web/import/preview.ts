@@ -57,6 +57,13 @@ export function prepareImport(
   let duplicates = 0;
   let minDate = '';
   let maxDate = '';
+  // Statements repeat their dates; a large one has a few hundred distinct ones.
+  const cycles = new Map<string, string>();
+  const cycleOf = (date: string) => {
+    let cycle = cycles.get(date);
+    if (cycle === undefined) cycles.set(date, (cycle = cycleLabel(date)));
+    return cycle;
+  };
   const rows = statement.rows.map((row): ImportRow => {
     const suggestion = suggestCategory(row.description, index);
     const duplicate = importedHashes.has(row.hash);
@@ -67,7 +74,7 @@ export function prepareImport(
       if (maxDate === '' || row.date > maxDate) maxDate = row.date;
     }
     const { date, description, montant, type, hash } = row;
-    return { date, cycle: cycleLabel(date), description, montant, type, ...suggestion, hash, duplicate };
+    return { date, cycle: cycleOf(date), description, montant, type, ...suggestion, hash, duplicate };
   });
   rows.sort(byReviewOrder);
   return { rows, total: statement.total, ignored: statement.ignored, duplicates, minDate, maxDate, counts };

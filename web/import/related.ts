@@ -41,7 +41,6 @@ class Search {
   readonly #votes: number[] = [];
   readonly #trie: TrieNode = { next: new Map(), entry: -1 };
   readonly #postings = new Map<string, number[]>();
-  readonly #found = new Map<string, number>();
 
   constructor(entries: ReadonlyMap<string, readonly CategoryCandidate[]>) {
     for (const [name, list] of entries) {
@@ -56,11 +55,7 @@ class Search {
   }
 
   find(form: string): readonly CategoryCandidate[] | undefined {
-    let best = this.#found.get(form);
-    if (best === undefined) {
-      best = this.#best(form);
-      this.#found.set(form, best);
-    }
+    const best = this.#best(form);
     return best < 0 ? undefined : this.#lists[best];
   }
 

@@ -1,4 +1,4 @@
-import { formatTwoDecimals, parseAmount, roundToCents } from './amount';
+import { formatTwoDecimals, parseAmount } from './amount';
 import { chooseDelimiter, nonBlankLines, splitCsvLine } from './csv';
 import { stripAccents } from './text';
 
@@ -53,25 +53,23 @@ export function locateColumns(headerFields: readonly string[]): ColumnIndexes {
   return indexes;
 }
 
-/**
- * The key by which a later import recognises the row. It is stored with every
- * committed row, so its form must never change.
- */
-export function rowHash(date: string, montant: number, description: string, balance: string): string {
-  return [date, formatTwoDecimals(montant), description.toLowerCase(), balance].join('|');
-}
-
 function isAccepted(state: string, currency: string): boolean {
   const devise = currency.toUpperCase().trim();
   return COMPLETED_STATES.has(stripAccents(state).toLowerCase().trim()) && (devise === '' || devise === 'EUR');
 }
 
-function readRow(cell: (role: ColumnRole) => string, hasBalance: boolean): StatementRow {
-  const montant = roundToCents(parseAmount(cell('montant')) - parseAmount(cell('frais')));
+const cellAt = (fields: readonly string[], index: number) => (index < 0 ? '' : fields[index]);
+
+function readRow(fields: readonly string[], columns: ColumnIndexes): StatementRow {
+  const cell = (role: ColumnRole) => cellAt(fields, columns[role]);
+  const amount = formatTwoDecimals(parseAmount(cell('montant')) - parseAmount(cell('frais')));
   const date = cell('dateFin').slice(0, 10);
   const description = cell('description').trim();
-  const balance = hasBalance ? formatTwoDecimals(parseAmount(cell('solde'))) : '';
-  return { date, description, montant, type: cell('type').trim(), hash: rowHash(date, montant, description, balance) };
+  const balance = columns.solde < 0 ? '' : formatTwoDecimals(parseAmount(cell('solde')));
+  // The key by which a later import recognises the row. Every committed
+  // row's key is stored, so its form must never change.
+  const hash = `${date}|${amount}|${description.toLowerCase()}|${balance}`;
+  return { date, description, montant: Number(amount), type: cell('type').trim(), hash };
 }
 
 /** The accepted rows of a Revolut CSV statement. Never throws: bad input gives fewer rows. */
@@ -86,8 +84,7 @@ export function parseStatement(text: string): ParsedStatement {
     const fields = splitCsvLine(lines[i], delimiter);
     if (fields.length < header.length) continue;
     result.total++;
-    const cell = (role: ColumnRole) => (columns[role] < 0 ? '' : fields[columns[role]]);
-    if (isAccepted(cell('etat'), cell('devise'))) result.rows.push(readRow(cell, columns.solde >= 0));
+    if (isAccepted(cellAt(fields, columns.etat), cellAt(fields, columns.devise))) result.rows.push(readRow(fields, columns));
     else result.ignored++;
   }
   return result;

@@ -1,0 +1,43 @@
+// prepareImport of large statements against a 10,000-transaction history,
+// beside papaparse reading the same text with `header: true`. Median of
+// several runs. Goal: 100,000 rows, worst case, no slower than papaparse.
+import Papa from 'papaparse';
+import { performance } from 'node:perf_hooks';
+// Not the index: it brings in the rune-based pending import, which needs the Svelte compiler.
+import { prepareImport } from '../web/import/preview';
+import { makeHistory, makeStatement } from './revolut';
+
+const HISTORY = 10_000;
+const RUNS = 7;
+
+const median = (times: number[]) => times.sort((a, b) => a - b)[Math.floor(times.length / 2)];
+
+function timed(run: () => void): number {
+  const start = performance.now();
+  run();
+  return performance.now() - start;
+}
+
+// The two are timed in turn, so that load from other processes weighs on both alike.
+function compare(ours: () => void, theirs: () => void): [number, number] {
+  const times: [number[], number[]] = [[], []];
+  for (let i = 0; i < RUNS; i++) {
+    times[0].push(timed(ours));
+    times[1].push(timed(theirs));
+  }
+  return [median(times[0]), median(times[1])];
+}
+
+const history = makeHistory(HISTORY);
+console.log(`import: prepareImport against ${HISTORY.toLocaleString('en')} transactions, median of ${RUNS} runs`);
+console.log('rows     case           prepareImport  papaparse  ratio');
+for (const size of [10_000, 100_000]) {
+  for (const [label, known] of [['mostly exact', true], ['no exact match', false]] as const) {
+    const text = makeStatement(size, history, known);
+    const imported = new Set<string>();
+    const [ours, papa] = compare(() => prepareImport(text, history, imported), () => Papa.parse(text, { header: true }));
+    console.log(
+      `${size.toLocaleString('en').padEnd(9)}${label.padEnd(15)}${ours.toFixed(1).padStart(10)} ms${papa.toFixed(1).padStart(9)} ms${(ours / papa).toFixed(2).padStart(7)}`,
+    );
+  }
+}
