@@ -74,7 +74,8 @@ export function prepareImport(
       if (maxDate === '' || row.date > maxDate) maxDate = row.date;
     }
     const { date, description, montant, type, hash } = row;
-    return { date, cycle: cycleOf(date), description, montant, type, ...suggestion, hash, duplicate };
+    const { panier, sousCategorie, status } = suggestion;
+    return { date, cycle: cycleOf(date), description, montant, type, panier, sousCategorie, status, hash, duplicate };
   });
   rows.sort(byReviewOrder);
   return { rows, total: statement.total, ignored: statement.ignored, duplicates, minDate, maxDate, counts };

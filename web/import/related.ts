@@ -4,11 +4,8 @@ import type { CategoryCandidate } from './learner';
 const MIN_NAME_LENGTH = 4;
 const GRAM = 3;
 
-interface TrieNode {
-  next: Map<string, TrieNode>;
-  /** Position of the entry named by the path to this node, or -1. */
-  entry: number;
-}
+// Forms and names hold only a to z and spaces, which `code & 31` numbers 1 to 26 and 0.
+const symbol = (text: string, i: number) => text.charCodeAt(i) & 31;
 
 /**
  * The fallback search of the learner: among the entries named with at least
@@ -18,6 +15,7 @@ interface TrieNode {
  * Comparing every row with every entry is too slow for large statements, so
  * names inside the form are found with a trie walked from each position, and
  * names containing the form with the postings of the form's rarest trigram.
+ * The trie is one map from (node, symbol) to the child node.
  * Built on the first search, once the index is complete.
  */
 export class RelatedEntries {
@@ -39,7 +37,10 @@ class Search {
   readonly #names: string[] = [];
   readonly #lists: (readonly CategoryCandidate[])[] = [];
   readonly #votes: number[] = [];
-  readonly #trie: TrieNode = { next: new Map(), entry: -1 };
+  readonly #children = new Map<number, number>();
+  /** Position of the entry named by the path to each node, or -1; node 0 is the root. */
+  readonly #ends: number[] = [-1];
+  #longest = 0;
   readonly #postings = new Map<string, number[]>();
 
   constructor(entries: ReadonlyMap<string, readonly CategoryCandidate[]>) {
@@ -49,6 +50,7 @@ class Search {
       this.#names.push(name);
       this.#lists.push(list);
       this.#votes.push(list.reduce((sum, c) => sum + c.count, 0));
+      this.#longest = Math.max(this.#longest, name.length);
       this.#addToTrie(name, position);
       this.#addPostings(name, position);
     }
@@ -72,16 +74,17 @@ class Search {
 
   #namesInside(form: string, found: (position: number) => void): void {
     for (let start = 0; start + MIN_NAME_LENGTH <= form.length; start++) {
-      let node: TrieNode | undefined = this.#trie;
+      let node: number | undefined = 0;
       for (let i = start; i < form.length; i++) {
-        node = node.next.get(form[i]);
-        if (!node) break;
-        if (node.entry >= 0) found(node.entry);
+        node = this.#children.get(node * 32 + symbol(form, i));
+        if (node === undefined) break;
+        if (this.#ends[node] >= 0) found(this.#ends[node]);
       }
     }
   }
 
   #namesContaining(form: string, found: (position: number) => void): void {
+    if (form.length > this.#longest) return;
     const candidates = form.length < GRAM ? this.#names.keys() : this.#rarestPostings(form);
     for (const position of candidates) {
       if (this.#names[position].includes(form)) found(position);
@@ -99,14 +102,18 @@ class Search {
   }
 
   #addToTrie(name: string, position: number): void {
-    let node = this.#trie;
-    for (const char of name) {
-      let next = node.next.get(char);
-      if (!next) node.next.set(char, (next = { next: new Map(), entry: -1 }));
-      node = next;
+    let node = 0;
+    for (let i = 0; i < name.length; i++) {
+      const key = node * 32 + symbol(name, i);
+      let child = this.#children.get(key);
+      if (child === undefined) {
+        child = this.#ends.push(-1) - 1;
+        this.#children.set(key, child);
+      }
+      node = child;
     }
     // Names are distinct, so no other entry ends here.
-    node.entry = position;
+    this.#ends[node] = position;
   }
 
   #addPostings(name: string, position: number): void {
