@@ -1,0 +1,73 @@
+import { readFileSync } from 'node:fs';
+import fc from 'fast-check';
+import { describe, expect, it } from 'vitest';
+import type { Transaction } from '../domain';
+import { STATUS_ORDER, prepareImport } from './preview';
+import { parseStatement } from './statement';
+
+const fixtures = ['account-statement_en.csv', 'releve_fr.csv', 'releve_tableur.csv'].map((name) =>
+  readFileSync(new URL(`./fixtures/${name}`, import.meta.url), 'utf8'),
+);
+
+// Characters that matter to the reader, so that random text hits its rules.
+const piece = fc.oneof(
+  fc.constantFrom(',', ';', '"', '""', '\n', '\r', '\r\n', ' ', '\u00a0', '\ufeff', 'é', 'É', '-', '.', '0', '9', 'e'),
+  fc.constantFrom('COMPLETED', 'TERMINÉ', 'PENDING', 'EUR', 'usd', 'Amount', 'Montant', 'Fee', 'State', 'État', 'Balance'),
+  fc.constantFrom('Completed Date', 'Date de fin', 'Description', 'Devise', '2024-03-15 10:22', '15/03/2024', '-12,50'),
+  fc.string({ maxLength: 4 }),
+);
+const randomText = fc.array(piece, { maxLength: 80 }).map((pieces) => pieces.join(''));
+
+/** A fixture with a few characters replaced, inserted or deleted. */
+const mutatedFixture = fc
+  .tuple(fc.constantFrom(...fixtures), fc.array(fc.tuple(fc.nat(), fc.nat(3), piece), { maxLength: 8 }))
+  .map(([text, edits]) => edits.reduce((t, [at, cut, insert]) => t.slice(0, at % (t.length + 1)) + insert + t.slice((at % (t.length + 1)) + cut), text));
+
+const statement = fc.oneof(randomText, mutatedFixture);
+
+// Histories restored from old backups may hold anything in any field.
+const history = fc.array(
+  fc.oneof(
+    fc.record({ description: fc.oneof(fc.constantFrom('Netflix.com', 'Carrefour City', 'UBER TRIP', 'Boulangerie du Port'), fc.string()), panier: fc.constantFrom('Envie', 'Besoin', 'Non catégorisé', ''), sousCategorie: fc.string({ maxLength: 3 }) }),
+    fc.record({ description: fc.anything(), panier: fc.anything(), sousCategorie: fc.anything(), montant: fc.anything() }, { requiredKeys: [] }),
+    fc.constantFrom(null, 42, 'text'),
+  ),
+  { maxLength: 12 },
+) as fc.Arbitrary<Transaction[]>;
+
+const ISO = /^\d{4}-\d{2}-\d{2}$/;
+
+describe('reading any statement', () => {
+  it('never throws and keeps rows = total - ignored', () => {
+    fc.assert(
+      fc.property(statement, (text) => {
+        const parsed = parseStatement(text);
+        expect(parsed.rows.length).toBe(parsed.total - parsed.ignored);
+        expect(parsed.ignored).toBeGreaterThanOrEqual(0);
+      }),
+      { numRuns: 500 },
+    );
+  });
+
+  it('gives a preview that keeps its counts, order and period', () => {
+    fc.assert(
+      fc.property(statement, history, fc.boolean(), (text, transactions, importSome) => {
+        const hashes = importSome ? new Set(parseStatement(text).rows.filter((_, i) => i % 2 === 0).map((r) => r.hash)) : new Set<string>();
+        const preview = prepareImport(text, transactions, hashes);
+        const { rows, counts } = preview;
+        expect(rows.length).toBe(preview.total - preview.ignored);
+        expect(counts.auto + counts.suggested + counts.todo + preview.duplicates).toBe(rows.length);
+        expect(rows.filter((r) => r.duplicate).length).toBe(preview.duplicates);
+        for (let i = 1; i < rows.length; i++) {
+          const [a, b] = [rows[i - 1], rows[i]];
+          expect(STATUS_ORDER[a.status] < STATUS_ORDER[b.status] || (a.status === b.status && a.date <= b.date)).toBe(true);
+        }
+        const dated = rows.filter((r) => ISO.test(r.date)).map((r) => r.date);
+        if (dated.length === 0) expect([preview.minDate, preview.maxDate]).toEqual(['', '']);
+        else expect([preview.minDate, preview.maxDate]).toEqual([dated.reduce((m, d) => (d < m ? d : m)), dated.reduce((m, d) => (d > m ? d : m))]);
+        for (const row of rows) expect(typeof row.panier === 'string' && typeof row.sousCategorie === 'string').toBe(true);
+      }),
+      { numRuns: 300 },
+    );
+  });
+});
