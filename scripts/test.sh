@@ -6,6 +6,5 @@ scripts/setup.sh
 npm run --silent check
 npm test
 scripts/build.sh
-if [ -f CMakeLists.txt ]; then
-  ctest --test-dir build/host --output-on-failure
-fi
+ctest --test-dir build/host --output-on-failure
+tests/e2e/run.sh

@@ -1,0 +1,21 @@
+import { afterEach, expect, it } from 'vitest';
+import { By } from 'selenium-webdriver';
+import { App } from './app';
+
+let app: App | undefined;
+afterEach(async () => app?.stop());
+
+it('opens on the dashboard in a Tallybook window with an 800 × 600 page and no host bridge', async () => {
+  app = await App.start();
+  await app.ready();
+  const { driver } = app;
+  expect(await driver.getTitle()).toBe('Tallybook');
+  const size = await driver.executeScript('return [innerWidth, innerHeight]');
+  expect(size).toEqual([800, 600]);
+  const bridges = await driver.executeScript(
+    'return [typeof window.webkit?.messageHandlers, Object.keys(window).filter(k => /tauri|ipc|bridge|external/i.test(k))]',
+  );
+  expect(bridges).toEqual(['undefined', []]);
+  const body = await driver.findElement(By.css('body')).getText();
+  expect(body).toContain('(auto)');
+});

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Runs the end-to-end suite against build/tallybook-automation on a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+export NO_AT_BRIDGE=1
+exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
+  npx vitest run --config tests/e2e/vitest.config.ts "$@"
