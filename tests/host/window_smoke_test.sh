@@ -24,6 +24,7 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/
 pids+=($!)
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 failures=0
 check() {  # check <description> <expected> <actual>
@@ -77,6 +78,9 @@ wait_for_window || echo "no window appeared"
 xdotool windowfocus --sync "$(visible_windows | head -n1)" key ctrl+q
 wait_exit $pid
 check "Quit ends the app with status 0" 0 "$status"
+
+check "the page's data lives in the folder named for the app" yes \
+  "$([ -d "$XDG_DATA_HOME/org.tallybookapp.desktop.Tallybook" ] && [ ! -e "$XDG_DATA_HOME/$(basename "$app")" ] && echo yes || echo no)"
 
 # WebDriver against the test build.
 port=$((20000 + RANDOM % 20000))
