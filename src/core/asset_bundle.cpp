@@ -3,7 +3,6 @@
 #include "brotli_stream.hpp"
 #include "siphash.hpp"
 
-#include <algorithm>
 
 namespace tallybook {
 

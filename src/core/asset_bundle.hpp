@@ -29,11 +29,7 @@ struct AssetBundle {
   std::optional<std::vector<std::uint8_t>> lookup(std::string_view key) const;
 };
 
-// Which slot of a table of `slots` entries a key hashes to.
-std::uint32_t slotOf(std::string_view key, std::uint64_t seed, std::span<const Displacement> displacements,
-                     std::uint32_t slots);
-
-// The part of the key's hash that picks its displacement pair, and the two
+// The part of a key's hash that picks its displacement pair, and the two
 // values the pair mixes into a slot.
 struct KeyHash {
   std::uint32_t g;
@@ -43,5 +39,9 @@ struct KeyHash {
 
 KeyHash hashKey(std::string_view key, std::uint64_t seed);
 std::uint32_t slotOf(const KeyHash& hash, Displacement displacement, std::uint32_t slots);
+
+// Which slot of a table of `slots` entries a key hashes to.
+std::uint32_t slotOf(std::string_view key, std::uint64_t seed, std::span<const Displacement> displacements,
+                     std::uint32_t slots);
 
 }  // namespace tallybook

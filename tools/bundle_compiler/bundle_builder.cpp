@@ -103,7 +103,9 @@ std::map<std::string, std::string> readTree(const std::filesystem::path& root) {
     std::ifstream in(item.path(), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
-    files["/" + item.path().lexically_relative(root).generic_string()] = content.str();
+    std::string key = "/";
+    key += item.path().lexically_relative(root).generic_string();
+    files[key] = content.str();
   }
   return files;
 }
