@@ -8,5 +8,7 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // Saves land 250 ms after a change, downloads and restarts take longer.
+    expect: { poll: { timeout: 5000, interval: 50 } },
   },
 });

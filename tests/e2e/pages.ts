@@ -1,0 +1,92 @@
+import { By, until, type WebDriver, type WebElement } from 'selenium-webdriver';
+import type { BudgetDocument } from '../../web/store';
+
+/** Clicks the tab of that name in whichever tab bar the width shows. */
+export async function openTab(driver: WebDriver, label: string): Promise<void> {
+  for (const button of await driver.findElements(By.xpath(`//nav//button[contains(., '${label}')]`))) {
+    if (await button.isDisplayed()) return button.click();
+  }
+  throw new Error(`no tab "${label}" on screen`);
+}
+
+/** The rendered texts of every element matching `css`, in page order. */
+export async function textsOf(driver: WebDriver, css: string): Promise<string[]> {
+  const elements = await driver.findElements(By.css(css));
+  return Promise.all(elements.map((element) => element.getText()));
+}
+
+/**
+ * Text of an element cut with an ellipsis (overflow: hidden): WebKitWebDriver
+ * reports such elements' text as empty, so this reads the DOM's.
+ */
+export async function clippedTexts(driver: WebDriver, css: string): Promise<string[]> {
+  const elements = await driver.findElements(By.css(css));
+  return Promise.all(elements.map(async (element) => String(await element.getProperty('textContent')).trim()));
+}
+
+/** For every element matching `css`, the rendered texts of its children. */
+export async function cellsOf(driver: WebDriver, css: string): Promise<string[][]> {
+  const rows = await driver.findElements(By.css(css));
+  return Promise.all(
+    rows.map(async (row) => Promise.all((await row.findElements(By.xpath('./*'))).map((cell) => cell.getText()))),
+  );
+}
+
+/** The first element holding exactly `text` (a button, a caption…). */
+export function byText(driver: WebDriver, css: string, text: string): Promise<WebElement> {
+  return driver.findElement(By.xpath(`//${css}[normalize-space(.)=${xpathLiteral(text)}]`));
+}
+
+export async function click(driver: WebDriver, css: string, text: string): Promise<void> {
+  await (await byText(driver, css, text)).click();
+}
+
+/** Picks the option with that value in a drop-down list. */
+export async function choose(select: WebElement, value: string): Promise<void> {
+  await select.findElement(By.css(`option[value=${JSON.stringify(value)}]`)).click();
+}
+
+/** Hands a file to a (hidden) file input, as the file chooser would. */
+export async function chooseFile(driver: WebDriver, input: string, path: string): Promise<void> {
+  await driver.findElement(By.css(input)).sendKeys(path);
+}
+
+/** Waits for the page's confirmation dialog, checks its question and answers it. */
+export async function answerConfirm(driver: WebDriver, question: string, accept: boolean): Promise<void> {
+  const alert = await driver.wait(until.alertIsPresent(), 5000);
+  const text = await alert.getText();
+  if (accept) await alert.accept();
+  else await alert.dismiss();
+  if (text !== question) throw new Error(`confirmation asked "${text}"`);
+}
+
+/** The record that the page keeps in its IndexedDB, read straight from the database. */
+export function storedDocument(driver: WebDriver): Promise<BudgetDocument | null> {
+  return driver.executeScript(`return new Promise((resolve, reject) => {
+    const open = indexedDB.open('tallybook', 1);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const read = db.transaction('app').objectStore('app').get('data');
+      read.onsuccess = () => { db.close(); resolve(read.result ?? null); };
+      read.onerror = () => { db.close(); reject(read.error); };
+    };
+  })`);
+}
+
+export async function storedTransactions(driver: WebDriver): Promise<BudgetDocument['transactions']> {
+  return (await storedDocument(driver))?.transactions ?? [];
+}
+
+/** Today's date on this machine as the page writes it (YYYY-MM-DD, local time). */
+export function todayIso(): string {
+  const now = new Date();
+  const pad = (n: number) => String(n).padStart(2, '0');
+  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+}
+
+function xpathLiteral(text: string): string {
+  if (!text.includes("'")) return `'${text}'`;
+  if (!text.includes('"')) return `"${text}"`;
+  return `concat('${text.replaceAll("'", `', "'", '`)}')`;
+}
