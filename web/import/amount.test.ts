@@ -1,3 +1,4 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { formatTwoDecimals, parseAmount } from './amount';
 
@@ -23,8 +24,28 @@ describe('parseAmount', () => {
     ['-', 0],
     ['Infinity', 0],
     ['€12', 0],
+    ['1e999', 0],
+    ['-1e999', 0],
+    ['1'.repeat(400), 0],
+    ['1e308', 1e308],
   ])('%j reads as %d', (cell, value) => {
     expect(parseAmount(cell)).toBe(value);
+  });
+});
+
+// The reading by the rules alone, without the fast path for plain numbers.
+function readByRules(cell: string): number {
+  const match = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?/.exec(cell.replace(/\s/g, '').replace(',', '.'));
+  const value = match ? Number(match[0]) : 0;
+  return Number.isFinite(value) ? value : 0;
+}
+
+describe('parseAmount against the rules', () => {
+  it('reads any cell as the rules do', () => {
+    const cell = fc.array(fc.constantFrom('0', '1', '9', '.', ',', '-', '+', 'e', ' ', '\u00a0', 'x'), { maxLength: 12 }).map((c) => c.join(''));
+    fc.assert(fc.property(fc.oneof(cell, fc.string()), (text) => {
+      expect(Object.is(parseAmount(text), readByRules(text))).toBe(true);
+    }), { numRuns: 2000 });
   });
 });
 

@@ -1,5 +1,6 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { chooseDelimiter, nonBlankLines, splitCsvLine } from './csv';
+import { LineCursor, LineFields, chooseDelimiter, splitCsvLine } from './csv';
 
 describe('splitCsvLine', () => {
   it.each([
@@ -20,9 +21,43 @@ describe('splitCsvLine', () => {
   });
 });
 
-describe('nonBlankLines', () => {
-  it('drops blank lines anywhere and the CR of CR LF only', () => {
-    expect(nonBlankLines('\n \t\na\r\n\u00a0\u202f\r\nb\r\rc\n\ufeff\n')).toEqual(['a', 'b\r\rc']);
+function linesOf(text: string): string[] {
+  const cursor = new LineCursor(text);
+  const lines: string[] = [];
+  while (cursor.advance()) lines.push(cursor.line());
+  return lines;
+}
+
+describe('LineCursor', () => {
+  it.each([
+    ['\n \t\na\r\n\u00a0\u202f\r\nb\r\rc\n\ufeff\n', ['a', 'b\r\rc']],
+    ['', []],
+    ['a', ['a']],
+    ['\u2028\n\u3000x\r', ['\u3000x\r']],
+    ['a\r\r\nb', ['a\r', 'b']],
+  ])('%j has the non-blank lines %j, the CR of CR LF left out', (text, lines) => {
+    expect(linesOf(text)).toEqual(lines);
+  });
+});
+
+describe('LineFields', () => {
+  // Lines read in turn from one text, so that each line's own fields must
+  // come out whatever the quotes and delimiters of the lines before and after.
+  it('cuts every line of a text as splitCsvLine does', () => {
+    fc.assert(
+      fc.property(fc.array(fc.stringMatching(/^[a;,"\r ]{0,8}$/), { maxLength: 8 }), fc.constantFrom(',', ';'), (lines, delimiter) => {
+        const text = lines.join('\n');
+        const fields = new LineFields(text, delimiter);
+        let start = 0;
+        for (const line of lines) {
+          fields.read(start, start + line.length);
+          const cells = Array.from({ length: fields.count }, (_, i) => fields.cell(i));
+          expect(cells).toEqual(splitCsvLine(line, delimiter));
+          start += line.length + 1;
+        }
+      }),
+      { numRuns: 500 },
+    );
   });
 });
 

@@ -36,14 +36,111 @@ export function splitCsvLine(line: string, delimiter: string): string[] {
   return fields;
 }
 
-/** Lines split at LF (a CR just before it dropped), blank lines left out. */
-export function nonBlankLines(text: string): string[] {
-  return text
-    .split(/\r?\n/)
-    .filter((line) => /\S/.test(line));
-}
-
 /** ";" when the header has semicolons and no comma; "," otherwise. */
 export function chooseDelimiter(header: string): string {
   return header.includes(';') && !header.includes(',') ? ';' : ',';
+}
+
+const WHITE_SPACE = /\s/;
+
+function isBlank(text: string, start: number, end: number): boolean {
+  for (let i = start; i < end; i++) {
+    const code = text.charCodeAt(i);
+    if (code === 32 || (code >= 9 && code <= 13)) continue;
+    if (code < 128 || !WHITE_SPACE.test(text[i])) return false;
+  }
+  return true;
+}
+
+/** Where `search` next stands in `text` from `from` on; the text's length when nowhere. */
+function nextIndex(text: string, search: string, from: number): number {
+  const index = text.indexOf(search, from);
+  return index < 0 ? text.length : index;
+}
+
+/**
+ * Walks the non-blank lines of a text, ended by LF (a CR just before it left
+ * out), as [start, end) positions: splitting a large statement into line
+ * strings first cost much of the reading time in allocation.
+ */
+export class LineCursor {
+  readonly text: string;
+  start = 0;
+  end = 0;
+  #next = 0;
+
+  constructor(text: string) {
+    this.text = text;
+  }
+
+  /** Moves to the next non-blank line; false when there is none. */
+  advance(): boolean {
+    const text = this.text;
+    while (this.#next <= text.length) {
+      const start = this.#next;
+      const newline = nextIndex(text, '\n', start);
+      this.#next = newline + 1;
+      const crlf = newline < text.length && newline > start && text.charCodeAt(newline - 1) === 13;
+      const end = crlf ? newline - 1 : newline;
+      if (isBlank(text, start, end)) continue;
+      this.start = start;
+      this.end = end;
+      return true;
+    }
+    return false;
+  }
+
+  line(): string {
+    return this.text.slice(this.start, this.end);
+  }
+}
+
+/**
+ * The fields of the lines of one text, read in text order: lines without a
+ * quote are cut where the delimiters stand, and only the cells asked for are
+ * copied out. The next quote and delimiter are looked up once for many
+ * lines, so a text without them is not searched again on every line.
+ */
+export class LineFields {
+  readonly #text: string;
+  readonly #delimiter: string;
+  readonly #starts: number[] = [];
+  readonly #ends: number[] = [];
+  #split: string[] | null = null; // the fields of a line with quotes
+  #nextQuote = -1;
+  #nextDelimiter = -1;
+  count = 0;
+
+  constructor(text: string, delimiter: string) {
+    this.#text = text;
+    this.#delimiter = delimiter;
+  }
+
+  /** Reads the line from `start` to `end`, which must follow the line read before. */
+  read(start: number, end: number): void {
+    if (this.#nextQuote < start) this.#nextQuote = nextIndex(this.#text, '"', start);
+    if (this.#nextQuote < end) {
+      this.#split = splitCsvLine(this.#text.slice(start, end), this.#delimiter);
+      this.count = this.#split.length;
+      return;
+    }
+    this.#split = null;
+    let count = 0;
+    for (let from = start; ; count++) {
+      if (this.#nextDelimiter < from) this.#nextDelimiter = nextIndex(this.#text, this.#delimiter, from);
+      this.#starts[count] = from;
+      if (this.#nextDelimiter >= end) {
+        this.#ends[count] = end;
+        break;
+      }
+      this.#ends[count] = this.#nextDelimiter;
+      from = this.#nextDelimiter + 1;
+    }
+    this.count = count + 1;
+  }
+
+  /** The field at `index` of the line read, which must be below `count`. */
+  cell(index: number): string {
+    return this.#split ? this.#split[index] : this.#text.slice(this.#starts[index], this.#ends[index]);
+  }
 }

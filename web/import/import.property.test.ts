@@ -3,7 +3,10 @@ import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import type { Transaction } from '../domain';
 import { STATUS_ORDER, prepareImport } from './preview';
-import { parseStatement } from './statement';
+import { formatTwoDecimals, parseAmount } from './amount';
+import { splitCsvLine } from './csv';
+import { locateColumns, parseStatement, type ParsedStatement } from './statement';
+import { stripAccents } from './text';
 
 const fixtures = ['account-statement_en.csv', 'releve_fr.csv', 'releve_tableur.csv'].map((name) =>
   readFileSync(new URL(`./fixtures/${name}`, import.meta.url), 'utf8'),
@@ -37,6 +40,34 @@ const history = fc.array(
 
 const ISO = /^\d{4}-\d{2}-\d{2}$/;
 
+/** The reading step by step on split lines, without the reader's cursors and remembered states. */
+function readByRules(text: string): ParsedStatement {
+  const lines = text.split(/\r?\n/).filter((line) => /\S/.test(line));
+  const result: ParsedStatement = { rows: [], ignored: 0, total: 0 };
+  if (lines.length < 2) return result;
+  const delimiter = lines[0].includes(';') && !lines[0].includes(',') ? ';' : ',';
+  const header = splitCsvLine(lines[0], delimiter);
+  const columns = locateColumns(header);
+  for (const line of lines.slice(1)) {
+    const fields = splitCsvLine(line, delimiter);
+    const cell = (role: keyof typeof columns) => (columns[role] < 0 ? '' : fields[columns[role]]);
+    if (fields.length < header.length) continue;
+    result.total++;
+    const currency = cell('devise').toUpperCase().trim();
+    if (!['termine', 'completed'].includes(stripAccents(cell('etat')).toLowerCase().trim()) || !['', 'EUR'].includes(currency)) {
+      result.ignored++;
+      continue;
+    }
+    const difference = parseAmount(cell('montant')) - parseAmount(cell('frais'));
+    const amount = formatTwoDecimals(Number.isFinite(difference) ? difference : 0);
+    const [date, description] = [cell('dateFin').slice(0, 10), cell('description').trim()];
+    const balance = columns.solde < 0 ? '' : formatTwoDecimals(parseAmount(cell('solde')));
+    const hash = `${date}|${amount}|${description.toLowerCase()}|${balance}`;
+    result.rows.push({ date, description, montant: Number(amount), type: cell('type').trim(), hash });
+  }
+  return result;
+}
+
 describe('reading any statement', () => {
   it('never throws and keeps rows = total - ignored', () => {
     fc.assert(
@@ -46,6 +77,15 @@ describe('reading any statement', () => {
         expect(parsed.ignored).toBeGreaterThanOrEqual(0);
       }),
       { numRuns: 500 },
+    );
+  });
+
+  it('reads as the rules do, step by step', () => {
+    fc.assert(
+      fc.property(statement, (text) => {
+        expect(parseStatement(text)).toEqual(readByRules(text));
+      }),
+      { numRuns: 1000 },
     );
   });
 

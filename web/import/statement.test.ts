@@ -98,6 +98,17 @@ describe('parseStatement', () => {
     expect(Object.is(parsed.montant, montant)).toBe(true);
   });
 
+  // An infinite amount would be saved as null: it reads as 0, like a cell that is no number.
+  it.each([
+    ['1e999', '0', '2024-03-15|0.00|x|0.00'],
+    ['-1e999', '1', '2024-03-15|-1.00|x|0.00'],
+    ['1.7e308', '-1.7e308', '2024-03-15|0.00|x|0.00'],
+  ])('reads amount %j with fee %j, beyond a double, as the hash %j', (amount, fee, hash) => {
+    const text = 'Completed Date,Description,Amount,Fee,State,Balance\n' + `2024-03-15,X,${amount},${fee},COMPLETED,1e999`;
+    const [parsed] = parseStatement(text).rows;
+    expect(Number.isFinite(parsed.montant) && parsed.hash).toBe(hash);
+  });
+
   it('writes a zero amount 0.00 in the hash, never -0.00', () => {
     expect(parseStatement(statement(row({ amount: '-0.001', desc: 'X' }))).rows[0].hash).toBe('2024-03-15|0.00|x|10.00');
   });

@@ -1,6 +1,6 @@
 import { formatTwoDecimals, parseAmount } from './amount';
-import { chooseDelimiter, nonBlankLines, splitCsvLine } from './csv';
-import { stripAccents } from './text';
+import { LineCursor, LineFields, chooseDelimiter, splitCsvLine } from './csv';
+import { memoize, stripAccents } from './text';
 
 /** Header texts accepted for each column, after header normalisation. */
 export const HEADER_ALIASES = Object.freeze({
@@ -53,38 +53,62 @@ export function locateColumns(headerFields: readonly string[]): ColumnIndexes {
   return indexes;
 }
 
-function isAccepted(state: string, currency: string): boolean {
+// A statement holds a handful of distinct states and currencies.
+const isCompleted = (state: string) => COMPLETED_STATES.has(stripAccents(state).toLowerCase().trim());
+const isEuro = (currency: string) => {
   const devise = currency.toUpperCase().trim();
-  return COMPLETED_STATES.has(stripAccents(state).toLowerCase().trim()) && (devise === '' || devise === 'EUR');
-}
+  return devise === '' || devise === 'EUR';
+};
 
-const cellAt = (fields: readonly string[], index: number) => (index < 0 ? '' : fields[index]);
+class RowReader {
+  readonly #fields: LineFields;
+  readonly #columns: ColumnIndexes;
+  readonly #isCompleted = memoize(isCompleted);
+  readonly #isEuro = memoize(isEuro);
 
-function readRow(fields: readonly string[], columns: ColumnIndexes): StatementRow {
-  const cell = (role: ColumnRole) => cellAt(fields, columns[role]);
-  const amount = formatTwoDecimals(parseAmount(cell('montant')) - parseAmount(cell('frais')));
-  const date = cell('dateFin').slice(0, 10);
-  const description = cell('description').trim();
-  const balance = columns.solde < 0 ? '' : formatTwoDecimals(parseAmount(cell('solde')));
-  // The key by which a later import recognises the row. Every committed
-  // row's key is stored, so its form must never change.
-  const hash = `${date}|${amount}|${description.toLowerCase()}|${balance}`;
-  return { date, description, montant: Number(amount), type: cell('type').trim(), hash };
+  constructor(fields: LineFields, columns: ColumnIndexes) {
+    this.#fields = fields;
+    this.#columns = columns;
+  }
+
+  isAccepted(): boolean {
+    return this.#isCompleted(this.#cell('etat')) && this.#isEuro(this.#cell('devise'));
+  }
+
+  read(): StatementRow {
+    const difference = parseAmount(this.#cell('montant')) - parseAmount(this.#cell('frais'));
+    // Two huge finite amounts may still differ by more than a double holds.
+    const amount = formatTwoDecimals(Number.isFinite(difference) ? difference : 0);
+    const date = this.#cell('dateFin').slice(0, 10);
+    const description = this.#cell('description').trim();
+    const balance = this.#columns.solde < 0 ? '' : formatTwoDecimals(parseAmount(this.#cell('solde')));
+    // The key by which a later import recognises the row. Every committed
+    // row's key is stored, so its form must never change.
+    const hash = `${date}|${amount}|${description.toLowerCase()}|${balance}`;
+    return { date, description, montant: Number(amount), type: this.#cell('type').trim(), hash };
+  }
+
+  #cell(role: ColumnRole): string {
+    const index = this.#columns[role];
+    return index < 0 ? '' : this.#fields.cell(index);
+  }
 }
 
 /** The accepted rows of a Revolut CSV statement. Never throws: bad input gives fewer rows. */
 export function parseStatement(text: string): ParsedStatement {
-  const lines = nonBlankLines(text);
   const result: ParsedStatement = { rows: [], ignored: 0, total: 0 };
-  if (lines.length < 2) return result;
-  const delimiter = chooseDelimiter(lines[0]);
-  const header = splitCsvLine(lines[0], delimiter);
-  const columns = locateColumns(header);
-  for (let i = 1; i < lines.length; i++) {
-    const fields = splitCsvLine(lines[i], delimiter);
-    if (fields.length < header.length) continue;
+  const lines = new LineCursor(text);
+  if (!lines.advance()) return result;
+  const headerLine = lines.line();
+  const delimiter = chooseDelimiter(headerLine);
+  const header = splitCsvLine(headerLine, delimiter);
+  const fields = new LineFields(text, delimiter);
+  const reader = new RowReader(fields, locateColumns(header));
+  while (lines.advance()) {
+    fields.read(lines.start, lines.end);
+    if (fields.count < header.length) continue;
     result.total++;
-    if (isAccepted(cellAt(fields, columns.etat), cellAt(fields, columns.devise))) result.rows.push(readRow(fields, columns));
+    if (reader.isAccepted()) result.rows.push(reader.read());
     else result.ignored++;
   }
   return result;
