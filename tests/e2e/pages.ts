@@ -51,12 +51,24 @@ export async function chooseFile(driver: WebDriver, input: string, path: string)
   await driver.findElement(By.css(input)).sendKeys(path);
 }
 
-/** Waits for the page's confirmation dialog, checks its question and answers it. */
-export async function answerConfirm(driver: WebDriver, question: string, accept: boolean): Promise<void> {
+/**
+ * Does `action`, which opens the page's confirmation dialog, checks the
+ * question and answers it. The action's command returns only once the dialog
+ * is answered (a file input's change handler blocks in confirm()), so it is
+ * awaited last.
+ */
+export async function confirming(
+  driver: WebDriver,
+  action: () => Promise<void>,
+  question: string,
+  accept: boolean,
+): Promise<void> {
+  const done = action();
   const alert = await driver.wait(until.alertIsPresent(), 5000);
   const text = await alert.getText();
   if (accept) await alert.accept();
   else await alert.dismiss();
+  await done;
   if (text !== question) throw new Error(`confirmation asked "${text}"`);
 }
 
