@@ -41,8 +41,14 @@ export async function click(driver: WebDriver, css: string, text: string): Promi
   await (await byText(driver, css, text)).click();
 }
 
+/** Brings an element to the middle of the view, clear of sticky headers and footers. */
+export async function scrollToMiddle(driver: WebDriver, element: WebElement): Promise<void> {
+  await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', element);
+}
+
 /** Picks the option with that value in a drop-down list. */
-export async function choose(select: WebElement, value: string): Promise<void> {
+export async function choose(driver: WebDriver, select: WebElement, value: string): Promise<void> {
+  await scrollToMiddle(driver, select);
   await select.findElement(By.css(`option[value=${JSON.stringify(value)}]`)).click();
 }
 
