@@ -12,4 +12,5 @@ export {
 } from './vocabulary';
 export { MOIS, cycleLabel, cycleSortKey, listCycles, todayIso } from './cycle';
 export { formatAmount, formatEuros, formatSignedEuros } from './money';
+export { numberOf, textOf } from './field-value';
 export { summarizeCycle, type CycleSummary, type BudgetLine, type SubCategoryTotal } from './summary';

@@ -3,6 +3,8 @@
 // space. Rounding follows ICU: halves are judged on the shortest decimal form
 // of the number (1.005 is a half and gives 1,01), as the user typed it.
 
+import { numberOf } from './field-value';
+
 const GROUP = '\u202f';
 const MINUS = '\u2212';
 
@@ -39,19 +41,19 @@ function withHyphen(value: number, text: string): string {
 /** Two decimals, halves away from zero: -1234 → "-1 234,00 €". */
 export function formatAmount(amount: number): string {
   // Restored records may carry text amounts; read them as the platform would.
-  const value = Number(amount);
+  const value = numberOf(amount);
   return `${withHyphen(value, frenchDigits(value, 2))} €`;
 }
 
 /** Whole euros, halves toward +∞: 999.5 → "1 000 €", -2.5 → "-2 €". */
 export function formatEuros(amount: number): string {
-  const value = Math.round(Number(amount));
+  const value = Math.round(numberOf(amount));
   return `${withHyphen(value, frenchDigits(value, 0))} €`;
 }
 
 /** Sign of the unrounded amount, then whole euros of its magnitude: -0.3 → "−0 €". */
 export function formatSignedEuros(amount: number): string {
-  const value = Number(amount);
+  const value = numberOf(amount);
   const sign = value < 0 ? MINUS : '+';
   return `${sign}${frenchDigits(Math.round(Math.abs(value)), 0)} €`;
 }

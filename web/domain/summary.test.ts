@@ -223,6 +223,13 @@ describe('summarizeCycle with records restored in the wrong shape', () => {
     ]);
   });
 
+  it('reads objects with a "toString" member that is no function as unreadable', () => {
+    const unreadable = JSON.parse('{"toString": 1}');
+    const summary = summarize([{ ...tx('Besoin', -10), sousCategorie: unreadable }, { ...tx('Envie', 0), montant: unreadable }]);
+    expect(summary).toMatchObject({ besoin: 10, envie: 0, nbTransactions: 2 });
+    expect(summary.topSousCategories).toEqual([{ label: '[object Object]', panier: 'Besoin', total: 10 }]);
+  });
+
   it('does not change its inputs', () => {
     const transactions = Object.freeze([Object.freeze(tx('Besoin', -10, 'Sport'))]);
     expect(() => summarizeCycle(transactions, CYCLE, DEFAULT_CONFIG)).not.toThrow();

@@ -1,3 +1,4 @@
+import { numberOf, textOf } from './field-value';
 import { BUDGET_PANIERS, type BudgetConfig, type Transaction } from './vocabulary';
 
 /** One budget basket against its target share of income. */
@@ -43,7 +44,7 @@ const TOP_COUNT = 6;
 
 // Restored records may hold text or nothing as amount; unreadable ones count as 0.
 function amountOf(t: Transaction): number {
-  const value = Number(t.montant);
+  const value = numberOf(t.montant);
   return Number.isFinite(value) ? value : 0;
 }
 
@@ -53,7 +54,7 @@ class SpendingGroups {
   private readonly created: SubCategoryTotal[] = [];
 
   add(panier: string, sousCategorie: unknown, montant: number): void {
-    const label = String(sousCategorie ?? '') || panier;
+    const label = textOf(sousCategorie) || panier;
     let labels = this.byPanier.get(panier);
     if (!labels) this.byPanier.set(panier, (labels = new Map()));
     let group = labels.get(label);

@@ -13,6 +13,10 @@ describe('transactionsToCsv', () => {
     expect(transactionsToCsv([])).toBe(HEADER);
   });
 
+  it('writes an amount that cannot be read as a number as NaN', () => {
+    expect(transactionsToCsv([t('Loyer', JSON.parse('{"toString": 1}'))]).split('\n')[1]).toBe('2025-03-05;2025 mars;Loyer;NaN €;Besoin;Logement');
+  });
+
   it('writes one line per transaction in order, without id or final line feed', () => {
     expect(transactionsToCsv([t('Loyer'), t('Salaire', 1234)])).toBe(
       `${HEADER}\n2025-03-05;2025 mars;Loyer;-42,50 €;Besoin;Logement\n2025-03-05;2025 mars;Salaire;1\u202f234,00 €;Besoin;Logement`,
@@ -27,6 +31,7 @@ describe('transactionsToCsv', () => {
     ['blanks', '  a  ', '  a  '],
     ['a number', 12, '12'],
     ['nothing', undefined, ''],
+    ['an object whose "toString" is no function', JSON.parse('{"toString": 1}'), '[object Object]'],
   ])('quotes only where needed: %s', (_, description, written) => {
     expect(transactionsToCsv([t(description)]).split('\n').slice(1).join('\n')).toBe(
       `2025-03-05;2025 mars;${written};-42,50 €;Besoin;Logement`,

@@ -1,4 +1,4 @@
-import { formatAmount, todayIso, type Transaction } from '../domain';
+import { formatAmount, textOf, todayIso, type Transaction } from '../domain';
 
 export const CSV_MEDIA_TYPE = 'text/csv;charset=utf-8';
 
@@ -20,6 +20,6 @@ export function csvFileName(now: Date): string {
 
 // Restored records may hold anything; a missing value is an empty field.
 function field(value: unknown): string {
-  const text = value == null ? '' : String(value);
+  const text = textOf(value);
   return /["\n;]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
 }

@@ -188,6 +188,16 @@ describe('HistoryView', () => {
       expect(message()).toBe('Import impossible : fichier illisible');
     });
 
+    it('shows records whose fields are objects with a "toString" member that is no function', async () => {
+      vi.spyOn(platform, 'confirm').mockReturnValue(true);
+      render(HistoryView);
+      const unreadable = { toString: 1 };
+      await chooseFile(restoreText([{ description: unreadable, date: unreadable, sousCategorie: unreadable, montant: unreadable }]));
+      expect(descriptions()).toEqual(['[object Object]']);
+      expect(rows()[0].querySelector('.detail')?.textContent).toBe('[object Object] · [object Object]');
+      expect(rows()[0].querySelector('.amount')?.textContent?.trim()).toBe('[object Object]');
+    });
+
     it('takes wrong-shaped records as they stand: shown, exported and deleted one by one', async () => {
       vi.spyOn(platform, 'confirm').mockReturnValue(true);
       const download = vi.spyOn(platform, 'download').mockImplementation(() => {});

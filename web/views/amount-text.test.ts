@@ -9,6 +9,7 @@ describe('amountText', () => {
     ['abc', 'abc'],
     [undefined, ''],
     [null, ''],
+    [JSON.parse('{"toString": 1}'), '[object Object]'],
   ])('%j → %j', (montant, text) => {
     expect(amountText(montant)).toBe(text);
   });
@@ -22,6 +23,7 @@ describe('isNegative', () => {
     [-0, false],
     ['abc', false],
     [undefined, false],
+    [JSON.parse('{"toString": 1}'), false],
   ])('%j → %j', (montant, negative) => {
     expect(isNegative(montant)).toBe(negative);
   });

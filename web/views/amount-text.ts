@@ -1,14 +1,14 @@
-import { formatAmount } from '../domain';
+import { formatAmount, numberOf, textOf } from '../domain';
 
 /**
  * A record's amount as the user reads it. Restored records may hold a text or
  * nothing in place of the number: they show what they hold, as text.
  */
 export function amountText(montant: unknown): string {
-  return typeof montant === 'number' ? formatAmount(montant) : String(montant ?? '');
+  return typeof montant === 'number' ? formatAmount(montant) : textOf(montant);
 }
 
 /** Money going out is drawn white, everything else green. */
 export function isNegative(montant: unknown): boolean {
-  return Number(montant) < 0;
+  return numberOf(montant) < 0;
 }
