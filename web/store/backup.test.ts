@@ -72,6 +72,20 @@ describe('parseDocument', () => {
     expect(parseDocument(text)).toEqual(document);
   });
 
+  it.each([
+    ['an array', (depth: number) => '['.repeat(depth) + ']'.repeat(depth)],
+    ['an object', (depth: number) => '{"a":'.repeat(depth) + 'null' + '}'.repeat(depth)],
+  ])('refuses %s nested deeper than 1000 levels, which could not be saved or exported', (_, nested) => {
+    const text = (depth: number) => `{"transactions": [${nested(depth - 2)}]}`;
+    expect(parseDocument(text(1000)).transactions).toHaveLength(1);
+    expect(() => parseDocument(text(1001))).toThrow('Format JSON invalide : imbrication trop profonde.');
+    expect(() => parseDocument(text(100_000))).toThrow('Format JSON invalide : imbrication trop profonde.');
+  });
+
+  it('counts brackets inside texts as text', () => {
+    expect(parseDocument(`{"transactions": [], "x": "${'['.repeat(2000)}\\"${'{'.repeat(2000)}"}`).transactions).toEqual([]);
+  });
+
   it('gives back what was written', () => {
     const document = {
       version: 1,

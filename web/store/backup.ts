@@ -4,6 +4,11 @@ import { DOCUMENT_VERSION, snapshot, type BudgetDocument } from './document';
 export const BACKUP_MEDIA_TYPE = 'application/json';
 
 const MISSING_TRANSACTIONS = 'Format JSON invalide : « transactions » manquant.';
+const TOO_DEEP = 'Format JSON invalide : imbrication trop profonde.';
+
+// Copying and writing the document recurse once per level: a deeper backup
+// would be restored, then fail every save and every export.
+const MAX_DEPTH = 1000;
 
 /** The backup text: two-space indentation, members in the records' own order. */
 export function serializeDocument(document: BudgetDocument): string {
@@ -14,6 +19,7 @@ export function serializeDocument(document: BudgetDocument): string {
 export function parseDocument(text: string): BudgetDocument {
   const value: unknown = JSON.parse(text);
   if (!isObject(value) || !Array.isArray(value.transactions)) throw new Error(MISSING_TRANSACTIONS);
+  if (nestingDepth(text) > MAX_DEPTH) throw new Error(TOO_DEEP);
   return {
     version: typeof value.version === 'number' ? value.version : DOCUMENT_VERSION,
     transactions: value.transactions,
@@ -28,4 +34,21 @@ export function backupFileName(now: Date): string {
 
 function isObject(value: unknown): value is Record<string, unknown> {
   return value !== null && typeof value === 'object' && !Array.isArray(value);
+}
+
+/** The deepest nesting of arrays and objects in a valid JSON text. */
+function nestingDepth(json: string): number {
+  let depth = 0;
+  let deepest = 0;
+  let inString = false;
+  for (let i = 0; i < json.length; i++) {
+    const char = json[i];
+    if (inString) {
+      if (char === '\\') i++;
+      else if (char === '"') inString = false;
+    } else if (char === '"') inString = true;
+    else if (char === '[' || char === '{') deepest = Math.max(deepest, ++depth);
+    else if (char === ']' || char === '}') depth--;
+  }
+  return deepest;
 }

@@ -20,9 +20,8 @@ export interface BudgetDocument {
 export function snapshot<T>(value: T): T {
   if (Array.isArray(value)) return value.map(snapshot) as T;
   if (value !== null && typeof value === 'object') {
-    const copy: Record<string, unknown> = {};
-    for (const [key, item] of Object.entries(value)) copy[key] = snapshot(item);
-    return copy as T;
+    // fromEntries defines every key as a member: a restored "__proto__" stays one.
+    return Object.fromEntries(Object.entries(value).map(([key, item]) => [key, snapshot(item)])) as T;
   }
   return value;
 }

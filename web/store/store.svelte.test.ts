@@ -183,6 +183,14 @@ describe('backups', () => {
     expect(other.exportJSON()).toBe(text);
   });
 
+  it('keeps a restored "__proto__" member as a member in the export', async () => {
+    const { store } = await storeWith([]);
+    const text = '{"transactions": [{"description": "a", "__proto__": {"cycle": "2024 mars"}}]}';
+    store.importJSON(text);
+    expect(JSON.parse(store.exportJSON()).transactions).toEqual(JSON.parse(text).transactions);
+    expect(store.document().transactions[0].cycle).toBeUndefined();
+  });
+
   it.each(['not json', '{"version": 1}'])('a bad backup (%s) changes nothing and saves nothing', async (text) => {
     const { store, backend } = await storeWith([record('a', '2024-01-01')], ['h']);
     const before = store.exportJSON();
