@@ -1,0 +1,146 @@
+// Generated and damaged statements through parseStatement and prepareImport:
+// nothing may throw and every preview invariant must hold.
+//   npx tsx bench/statement-fuzz.bench.ts [inputs = 1000000] [seed = 1]
+import { readdirSync, readFileSync } from 'node:fs';
+import { performance } from 'node:perf_hooks';
+import type { Transaction } from '../web/domain';
+// Not the index: it brings in the rune-based pending import, which needs the Svelte compiler.
+import { STATUS_ORDER, prepareImport, type ImportPreview } from '../web/import/preview';
+import { parseStatement, type ParsedStatement } from '../web/import/statement';
+import { Random, doubleEncoded, mutate, randomBytesText, report } from './fuzz-input';
+import { makeHistory, makeStatement } from './revolut';
+
+const INPUTS = Number(process.argv[2] ?? 1_000_000);
+const SEED = Number(process.argv[3] ?? 1);
+const random = new Random(SEED);
+
+const FIXTURES = new URL('../web/import/fixtures/', import.meta.url);
+const history = makeHistory(300);
+const realShaped = [
+  ...readdirSync(FIXTURES).map((name) => readFileSync(new URL(name, FIXTURES), 'utf8')),
+  makeStatement(40, history, true),
+  makeStatement(40, history, false),
+];
+
+const HEADERS: readonly (readonly string[])[] = [
+  ['Date de fin', 'Completed Date', 'COMPLETED DATE', ' date de fin '],
+  ['Description', 'DESCRIPTION'],
+  ['Montant', 'Amount', 'amount'],
+  ['Frais', 'Fee'],
+  ['Devise', 'Currency'],
+  ['État', 'Etat', 'State', 'ÉTAT', 'E\u0301tat'],
+  ['Type'],
+  ['Solde', 'Balance'],
+  ['Produit', 'Product', 'Date de début', 'Started Date', ''],
+];
+const CELLS = {
+  date: ['2024-03-15 10:22:31', '2024-03-15', '15/03/2024 10:22', '', '2024-02-30', '9999-99-99', '２０２４-03-15', '2024-3-5', ' 2024-03-15'],
+  text: ['Boulangerie du Port', 'Café "Le Zinc", Paris', 'UBER TRIP 4411', '', 'İSTANBUL ẞ', 'a;b,c', 'x\u0301\u2028y', '\ud800', 'Netflix.com'],
+  amount: ['-12,50', '-12.50', '1 234,56', '1\u202f234,56', '1,234.56', '-1e3', '1e400', '-1e400', '', 'abc', '+.5', '-', '0', '-0.001', '99999999999999999999999'],
+  state: ['COMPLETED', 'TERMINÉ', 'Terminé', 'completed ', 'PENDING', 'DECLINED', '', 'TERMINE\u0301'],
+  currency: ['EUR', 'eur', ' EUR', 'USD', '', 'ÉUR'],
+};
+const CELL_OF_COLUMN = [CELLS.date, CELLS.text, CELLS.amount, CELLS.amount, CELLS.currency, CELLS.state, CELLS.text, CELLS.amount, CELLS.text];
+const PIECES = [
+  ',', ';', '"', '""', '\n', '\r', '\r\n', '\n\n', ' ', '\t', '\u00a0', '\u202f', '\ufeff', '\u2028', '\u0000', '\ud800',
+  'é', 'É', 'e\u0301', 'İ', '-', '.', '0', '9', 'e', 'E', '1e309', 'COMPLETED', 'TERMINÉ', 'EUR', 'USD', 'Montant',
+  'Amount', 'État', 'Date de fin', '2024-03-15', '15/03/2024',
+];
+const LINE_ENDS = ['\n', '\n', '\r\n', '\r', '\n \t\n', '\n\u00a0\n'];
+
+/** A quoted or bare cell; quoted cells may hold the delimiter and doubled quotes. */
+function cell(text: string, delimiter: string): string {
+  if (random.chance(0.7)) return text;
+  const inner = random.chance(0.3) ? `${text}${delimiter}""x""` : text.replaceAll('"', '""');
+  return random.chance(0.1) ? `"${inner}` : `"${inner}"`;
+}
+
+/** A statement built from the column vocabulary: any order, language, delimiter, quoting and line ends. */
+function generated(): string {
+  const delimiter = random.pick([',', ';', ',', ';', '\t']);
+  const columns = HEADERS.map((_, i) => i).filter(() => random.chance(0.85)).sort(() => random.next() - 0.5);
+  let header = columns.map((c) => cell(random.pick(HEADERS[c]), delimiter)).join(delimiter);
+  if (random.chance(0.1)) header = doubleEncoded(header);
+  if (random.chance(0.1)) header = `\ufeff${header}`;
+  const lines = [header];
+  const rows = random.chance(0.002) ? 2000 : random.below(30);
+  for (let r = 0; r < rows; r++) {
+    const cells = columns.map((c) => cell(random.pick(CELL_OF_COLUMN[c]), delimiter));
+    if (random.chance(0.05)) cells.pop();
+    if (random.chance(0.05)) cells.push('extra');
+    lines.push(cells.join(delimiter));
+  }
+  if (random.chance(0.002)) lines.push(`${'x'.repeat(100_000 + random.below(200_000))}${delimiter}`.repeat(columns.length));
+  return lines.map((line) => line + random.pick(LINE_ENDS)).join('');
+}
+
+function damaged(): string {
+  let text = random.pick(random.chance(0.5) ? realShaped : [generated()]);
+  const edits = 1 + random.below(8);
+  for (let i = 0; i < edits; i++) text = mutate(random, text, PIECES, realShaped);
+  return text;
+}
+
+function randomPieces(): string {
+  return Array.from({ length: random.below(60) }, () => random.pick(PIECES)).join('');
+}
+
+function statement(): string {
+  const kind = random.below(10);
+  if (kind === 0) return randomBytesText(random, 400);
+  if (kind === 1) return randomPieces();
+  if (kind < 5) return generated();
+  return damaged();
+}
+
+// Histories restored from old backups may hold anything in any field.
+const ODD_RECORDS = [null, 42, 'text', [], {}, { description: 7, panier: 'Envie' }, { description: 'Netflix', panier: {}, sousCategorie: null }];
+function someHistory(): Transaction[] {
+  const size = random.below(12);
+  return Array.from({ length: size }, () => (random.chance(0.2) ? random.pick(ODD_RECORDS) : random.pick(history))) as Transaction[];
+}
+
+const ISO = /^\d{4}-\d{2}-\d{2}$/;
+
+/** The broken invariants of one statement and its preview; empty when all hold. */
+function brokenRules(parsed: ParsedStatement, preview: ImportPreview, lines: number): string[] {
+  const broken: string[] = [];
+  const check = (holds: boolean, rule: string) => holds || broken.push(rule);
+  check(parsed.rows.length === parsed.total - parsed.ignored, 'rows = total - ignored (parseStatement)');
+  check(parsed.ignored >= 0 && parsed.total <= lines, 'total within the data lines');
+  const { rows, counts } = preview;
+  check(rows.length === preview.total - preview.ignored, 'rows = total - ignored (prepareImport)');
+  check(counts.auto + counts.suggested + counts.todo + preview.duplicates === rows.length, 'counts + duplicates = rows');
+  check(rows.filter((r) => r.duplicate).length === preview.duplicates, 'duplicates flagged');
+  const dated = rows.map((r) => r.date).filter((d) => ISO.test(d)).sort();
+  check(preview.minDate === (dated[0] ?? '') && preview.maxDate === (dated.at(-1) ?? ''), 'ISO-only period');
+  for (let i = 1; i < rows.length; i++) {
+    const [a, b] = [rows[i - 1], rows[i]];
+    const byStatus = STATUS_ORDER[a.status] - STATUS_ORDER[b.status];
+    if (byStatus > 0 || (byStatus === 0 && a.date > b.date)) {
+      broken.push('review order');
+      break;
+    }
+  }
+  check(rows.every((r) => typeof r.panier === 'string' && typeof r.sousCategorie === 'string' && typeof r.cycle === 'string'), 'row texts');
+  return broken;
+}
+
+const nonBlankLineCount = (text: string) => text.split(/\r?\n/).filter((l) => /\S/.test(l)).length;
+
+const failures: string[] = [];
+const start = performance.now();
+for (let i = 0; i < INPUTS; i++) {
+  const text = statement();
+  try {
+    const parsed = parseStatement(text);
+    const imported = new Set(parsed.rows.filter(() => random.chance(0.3)).map((r) => r.hash));
+    const preview = prepareImport(text, someHistory(), imported);
+    const broken = brokenRules(parsed, preview, Math.max(0, nonBlankLineCount(text) - 1));
+    if (broken.length) failures.push(`#${i}: ${broken.join(', ')}: ${JSON.stringify(text.slice(0, 300))}`);
+  } catch (error) {
+    failures.push(`#${i}: threw ${String(error)}: ${JSON.stringify(text.slice(0, 300))}`);
+  }
+}
+report(`statement fuzz (seed ${SEED})`, INPUTS, failures.length, performance.now() - start);
+for (const failure of failures.slice(0, 10)) console.log(failure);
