@@ -1,6 +1,6 @@
 import { cycleLabel, type Transaction } from '../domain';
 import { buildCategoryIndex, suggestCategory, type CategoryStatus } from './learner';
-import { parseStatement } from './statement';
+import { readStatement } from './statement';
 
 /** One accepted statement row as the user reviews it. */
 export interface ImportRow {
@@ -51,7 +51,6 @@ export function prepareImport(
   transactions: readonly Transaction[],
   importedHashes: ReadonlySet<string>,
 ): ImportPreview {
-  const statement = parseStatement(text);
   const index = buildCategoryIndex(transactions);
   const counts = { auto: 0, suggested: 0, todo: 0 };
   let duplicates = 0;
@@ -64,7 +63,8 @@ export function prepareImport(
     if (cycle === undefined) cycles.set(date, (cycle = cycleLabel(date)));
     return cycle;
   };
-  const rows = statement.rows.map((row): ImportRow => {
+  const rows: ImportRow[] = [];
+  const { total, ignored } = readStatement(text, (row) => {
     const suggestion = suggestCategory(row.description, index);
     const duplicate = importedHashes.has(row.hash);
     if (duplicate) duplicates++;
@@ -75,8 +75,8 @@ export function prepareImport(
     }
     const { date, description, montant, type, hash } = row;
     const { panier, sousCategorie, status } = suggestion;
-    return { date, cycle: cycleOf(date), description, montant, type, panier, sousCategorie, status, hash, duplicate };
+    rows.push({ date, cycle: cycleOf(date), description, montant, type, panier, sousCategorie, status, hash, duplicate });
   });
   rows.sort(byReviewOrder);
-  return { rows, total: statement.total, ignored: statement.ignored, duplicates, minDate, maxDate, counts };
+  return { rows, total, ignored, duplicates, minDate, maxDate, counts };
 }

@@ -1,3 +1,4 @@
+import { ChildTable } from './children';
 import type { CategoryCandidate } from './learner';
 
 /** Shorter entry names are never found by the fallback search. */
@@ -15,7 +16,7 @@ const symbol = (text: string, i: number) => text.charCodeAt(i) & 31;
  * Comparing every row with every entry is too slow for large statements, so
  * names inside the form are found with a trie walked from each position, and
  * names containing the form with the postings of the form's rarest trigram.
- * The trie is one map from (node, symbol) to the child node.
+ * The trie is one table from (node, symbol) to the child node.
  * Built on the first search, once the index is complete.
  */
 export class RelatedEntries {
@@ -37,11 +38,12 @@ class Search {
   readonly #names: string[] = [];
   readonly #lists: (readonly CategoryCandidate[])[] = [];
   readonly #votes: number[] = [];
-  readonly #children = new Map<number, number>();
+  readonly #children = new ChildTable();
   /** Position of the entry named by the path to each node, or -1; node 0 is the root. */
   readonly #ends: number[] = [-1];
   #longest = 0;
   readonly #postings = new Map<string, number[]>();
+  #kept = -1; // the best related entry found so far by the current search
 
   constructor(entries: ReadonlyMap<string, readonly CategoryCandidate[]>) {
     for (const [name, list] of entries) {
@@ -62,32 +64,34 @@ class Search {
   }
 
   #best(form: string): number {
-    let best = -1;
-    const consider = (position: number) => {
-      const votes = this.#votes[position];
-      if (best < 0 || votes > this.#votes[best] || (votes === this.#votes[best] && position < best)) best = position;
-    };
-    this.#namesInside(form, consider);
-    this.#namesContaining(form, consider);
-    return best;
+    this.#kept = -1;
+    this.#namesInside(form);
+    this.#namesContaining(form);
+    return this.#kept;
   }
 
-  #namesInside(form: string, found: (position: number) => void): void {
+  #consider(position: number): void {
+    const kept = this.#kept;
+    const votes = this.#votes[position];
+    if (kept < 0 || votes > this.#votes[kept] || (votes === this.#votes[kept] && position < kept)) this.#kept = position;
+  }
+
+  #namesInside(form: string): void {
     for (let start = 0; start + MIN_NAME_LENGTH <= form.length; start++) {
-      let node: number | undefined = 0;
+      let node = 0;
       for (let i = start; i < form.length; i++) {
-        node = this.#children.get(node * 32 + symbol(form, i));
-        if (node === undefined) break;
-        if (this.#ends[node] >= 0) found(this.#ends[node]);
+        node = this.#children.get(node, symbol(form, i));
+        if (node < 0) break;
+        if (this.#ends[node] >= 0) this.#consider(this.#ends[node]);
       }
     }
   }
 
-  #namesContaining(form: string, found: (position: number) => void): void {
+  #namesContaining(form: string): void {
     if (form.length > this.#longest) return;
     const candidates = form.length < GRAM ? this.#names.keys() : this.#rarestPostings(form);
     for (const position of candidates) {
-      if (this.#names[position].includes(form)) found(position);
+      if (this.#names[position].includes(form)) this.#consider(position);
     }
   }
 
@@ -104,11 +108,10 @@ class Search {
   #addToTrie(name: string, position: number): void {
     let node = 0;
     for (let i = 0; i < name.length; i++) {
-      const key = node * 32 + symbol(name, i);
-      let child = this.#children.get(key);
-      if (child === undefined) {
+      let child = this.#children.get(node, symbol(name, i));
+      if (child < 0) {
         child = this.#ends.push(-1) - 1;
-        this.#children.set(key, child);
+        this.#children.set(node, symbol(name, i), child);
       }
       node = child;
     }

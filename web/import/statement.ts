@@ -65,6 +65,9 @@ class RowReader {
   readonly #columns: ColumnIndexes;
   readonly #isCompleted = memoize(isCompleted);
   readonly #isEuro = memoize(isEuro);
+  // Rows repeat their dates and types: one shared text each keeps a large
+  // statement's rows smaller for the garbage collector to copy.
+  readonly #shared = memoize((text: string) => text);
 
   constructor(fields: LineFields, columns: ColumnIndexes) {
     this.#fields = fields;
@@ -79,13 +82,15 @@ class RowReader {
     const difference = parseAmount(this.#cell('montant')) - parseAmount(this.#cell('frais'));
     // Two huge finite amounts may still differ by more than a double holds.
     const amount = formatTwoDecimals(Number.isFinite(difference) ? difference : 0);
-    const date = this.#cell('dateFin').slice(0, 10);
+    const date = this.#shared(this.#cell('dateFin').slice(0, 10));
     const description = this.#cell('description').trim();
     const balance = this.#columns.solde < 0 ? '' : formatTwoDecimals(parseAmount(this.#cell('solde')));
     // The key by which a later import recognises the row. Every committed
-    // row's key is stored, so its form must never change.
-    const hash = `${date}|${amount}|${description.toLowerCase()}|${balance}`;
-    return { date, description, montant: Number(amount), type: this.#cell('type').trim(), hash };
+    // row's key is stored, so its form must never change. Joined rather than
+    // concatenated: a concatenation is a tree of its parts, kept in memory
+    // until it is read, which doubled what a large statement's rows held.
+    const hash = [date, amount, description.toLowerCase(), balance].join('|');
+    return { date, description, montant: Number(amount), type: this.#shared(this.#cell('type').trim()), hash };
   }
 
   #cell(role: ColumnRole): string {
@@ -96,9 +101,20 @@ class RowReader {
 
 /** The accepted rows of a Revolut CSV statement. Never throws: bad input gives fewer rows. */
 export function parseStatement(text: string): ParsedStatement {
-  const result: ParsedStatement = { rows: [], ignored: 0, total: 0 };
+  const rows: StatementRow[] = [];
+  const { ignored, total } = readStatement(text, (row) => rows.push(row));
+  return { rows, ignored, total };
+}
+
+/**
+ * Hands each accepted row to `accept` in file order, and counts as
+ * `parseStatement` does. A large import keeps its own rows only: holding the
+ * statement's rows as well made the garbage collector copy both.
+ */
+export function readStatement(text: string, accept: (row: StatementRow) => void): Omit<ParsedStatement, 'rows'> {
+  const counts = { ignored: 0, total: 0 };
   const lines = new LineCursor(text);
-  if (!lines.advance()) return result;
+  if (!lines.advance()) return counts;
   const headerLine = lines.line();
   const delimiter = chooseDelimiter(headerLine);
   const header = splitCsvLine(headerLine, delimiter);
@@ -107,9 +123,9 @@ export function parseStatement(text: string): ParsedStatement {
   while (lines.advance()) {
     fields.read(lines.start, lines.end);
     if (fields.count < header.length) continue;
-    result.total++;
-    if (reader.isAccepted()) result.rows.push(reader.read());
-    else result.ignored++;
+    counts.total++;
+    if (reader.isAccepted()) accept(reader.read());
+    else counts.ignored++;
   }
-  return result;
+  return counts;
 }
