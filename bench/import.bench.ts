@@ -1,7 +1,8 @@
 // prepareImport of large statements against a 10,000-transaction history,
 // beside papaparse reading the same text with `header: true`. Median of
-// several runs. Goal: 100,000 rows, worst case, no slower than papaparse.
+// several runs, after warm-up runs of both. Goal: 100,000 rows, worst case, no slower than papaparse.
 import Papa from 'papaparse';
+import { loadavg } from 'node:os';
 import { performance } from 'node:perf_hooks';
 // Not the index: it brings in the rune-based pending import, which needs the Svelte compiler.
 import { prepareImport } from '../web/import/preview';
@@ -9,6 +10,7 @@ import { makeHistory, makeStatement } from './revolut';
 
 const HISTORY = 10_000;
 const RUNS = 7;
+const WARM_UP = 2;
 
 const median = (times: number[]) => times.sort((a, b) => a - b)[Math.floor(times.length / 2)];
 
@@ -20,6 +22,11 @@ function timed(run: () => void): number {
 
 // The two are timed in turn, so that load from other processes weighs on both alike.
 function compare(ours: () => void, theirs: () => void): [number, number] {
+  // Untimed first runs, so that neither side is measured while it is compiled.
+  for (let i = 0; i < WARM_UP; i++) {
+    ours();
+    theirs();
+  }
   const times: [number[], number[]] = [[], []];
   for (let i = 0; i < RUNS; i++) {
     times[0].push(timed(ours));
@@ -29,7 +36,8 @@ function compare(ours: () => void, theirs: () => void): [number, number] {
 }
 
 const history = makeHistory(HISTORY);
-console.log(`import: prepareImport against ${HISTORY.toLocaleString('en')} transactions, median of ${RUNS} runs`);
+console.log(`import: prepareImport against ${HISTORY.toLocaleString('en')} transactions, median of ${RUNS} runs after ${WARM_UP} warm-up runs`);
+console.log(`load average at start: ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
 console.log('rows     case           prepareImport  papaparse  ratio');
 for (const size of [10_000, 100_000]) {
   for (const [label, known] of [['mostly exact', true], ['no exact match', false]] as const) {
@@ -41,3 +49,4 @@ for (const size of [10_000, 100_000]) {
     );
   }
 }
+console.log(`load average at end: ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
