@@ -8,3 +8,4 @@ npm test
 scripts/build.sh
 ctest --test-dir build/host --output-on-failure
 tests/e2e/run.sh
+fuzz/run.sh 30

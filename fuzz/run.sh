@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets into build/fuzz and runs each for the given
+# number of seconds (default 30) on its seed corpus; stops at the first finding,
+# whose input lands in build/fuzz/findings/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-30}
+targets=(request_url resolve_asset asset_key content_type brotli_decode download_name)
+
+cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DTALLYBOOK_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+# Only the fuzz targets: the app built here would carry the sanitizers.
+cmake --build build/fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+
+mkdir -p build/fuzz/findings
+for target in "${targets[@]}"; do
+  corpus=build/fuzz/corpus/$target
+  mkdir -p "$corpus"
+  echo "== $target: ${seconds} s"
+  build/fuzz/fuzz/"$target" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix=build/fuzz/findings/"$target"- "$corpus" fuzz/corpus/"$target"
+done
