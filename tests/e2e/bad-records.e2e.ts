@@ -3,7 +3,8 @@ import { join } from 'node:path';
 import { By, until, type WebDriver } from 'selenium-webdriver';
 import { afterEach, expect, it } from 'vitest';
 import { App } from './app';
-import { chooseFile, click, confirming, openTab, textsOf } from './pages';
+import { textOf } from './files';
+import { chooseFile, click, confirming, openTab, textsOf, todayIso } from './pages';
 
 const RESTORE_QUESTION = 'Remplacer TOUTES les données actuelles par ce fichier JSON ?';
 const nested = (depth: number): unknown => (depth === 0 ? 'fond' : { niveau: nested(depth - 1) });
@@ -74,6 +75,11 @@ it('restores a backup full of wrong-shaped records and shows every tab without a
   expect(await driver.findElements(By.css('.row'))).toHaveLength(10);
   await click(driver, 'button', 'CSV');
   await click(driver, 'button', 'Export JSON');
+  // The backup gives the records back exactly as they were read.
+  const exported = () => textOf(join(app!.downloads, `tallybook-${todayIso()}.json`));
+  await expect.poll(exported).toBeDefined();
+  const records = JSON.parse(BAD_BACKUP).transactions.filter((r: unknown) => r !== null && typeof r === 'object' && !Array.isArray(r));
+  expect(JSON.stringify(JSON.parse(exported()!).transactions)).toBe(JSON.stringify(records));
 
   await openTab(driver, 'Dashboard');
   const cycles = await driver.findElements(By.css('select.cycles option'));
