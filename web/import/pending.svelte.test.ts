@@ -21,6 +21,8 @@ async function pendingWith(transactions: Transaction[] = [], importedHashes: str
   return { store, pending: new PendingImport(store), commit: vi.spyOn(store, 'commitImport') };
 }
 
+type Deferred = { resolve: (text: string) => void; reject: (error: Error) => void };
+
 const descriptions = (rows: readonly { description: string }[]) => rows.map((r) => r.description);
 
 beforeEach(() => vi.useFakeTimers());
@@ -62,6 +64,24 @@ describe('PendingImport', () => {
     await pending.chooseFile(file());
     expect([pending.error, pending.preview, pending.rows]).toEqual([error, null, []]);
     expect(store.transactions).toHaveLength(1);
+  });
+
+  it.each([
+    ['a statement', (older: Deferred) => older.resolve(fixtureBytes('account-statement_en.csv').toString())],
+    ['an error', (older: Deferred) => older.reject(new Error('fichier introuvable'))],
+  ])('keeps the later of two files chosen quickly when the older read ends last with %s', async (_, endOlder) => {
+    const { pending } = await pendingWith();
+    const reads: Deferred[] = [];
+    vi.spyOn(platform, 'readText').mockImplementation(() => new Promise((resolve, reject) => reads.push({ resolve, reject })));
+    const older = pending.chooseFile(new Blob(['older']));
+    const newer = pending.chooseFile(new Blob(['newer']));
+    reads[1].resolve(fixtureBytes('releve_fr.csv').toString());
+    await newer;
+    endOlder(reads[0]);
+    await older;
+    expect(pending.error).toBe('');
+    expect(descriptions(pending.rows)).toContain('Carrefour City');
+    expect(pending.preview?.total).toBe(5);
   });
 
   it('clears both messages when a file is chosen, and does nothing more without a file', async () => {

@@ -22,6 +22,8 @@ export class PendingImport {
   #mode = $state.raw<ImportMode>('add');
   #error = $state.raw('');
   #success = $state.raw('');
+  /** Number of the latest file chosen: a read that finishes after a later choice is dropped. */
+  #choice = 0;
   /** Positions in `rows` of the rows shown in the current mode. */
   #shown = $derived(this.#rows.flatMap((row, i) => (this.#mode === 'replace' || !row.duplicate ? [i] : [])));
   #visibleRows = $derived(this.#shown.map((i) => this.#rows[i]));
@@ -73,8 +75,10 @@ export class PendingImport {
     this.#error = '';
     this.#success = '';
     if (!file) return;
+    const choice = ++this.#choice;
     try {
       const text = await platform.readText(file);
+      if (choice !== this.#choice) return;
       const preview = prepareImport(text, this.#store.transactions, this.#store.importedSet);
       if (preview.total === 0) return this.#fail(EMPTY_FILE_ERROR);
       this.#preview = preview;
@@ -82,6 +86,7 @@ export class PendingImport {
       this.#rows = preview.rows;
       this.#mode = 'add';
     } catch (error) {
+      if (choice !== this.#choice) return;
       this.#fail(READ_ERROR + (error instanceof Error ? error.message : String(error)));
     }
   }
