@@ -1,3 +1,4 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import type { Transaction } from '../domain';
 import { UNCATEGORIZED, bestCandidate, buildCategoryIndex, normalizeDescription, suggestCategory } from './learner';
@@ -21,6 +22,21 @@ describe('normalizeDescription', () => {
     ['', ''],
   ])('%j gives %j', (description, form) => {
     expect(normalizeDescription(description)).toBe(form);
+  });
+
+  // The rules in order, without the shortcut for ASCII text.
+  const byRules = (text: string) =>
+    text.toLowerCase().normalize('NFD').replace(/[\u0300-\u036f]/g, '').replace(/[^a-z]+/g, ' ').trim();
+
+  it('gives the form of the rules, for ASCII text and any other', () => {
+    const char = fc.oneof(fc.string({ unit: 'binary-ascii', maxLength: 1 }), fc.constantFrom('é', 'É', 'ß', '\u212a', '\u0130', '\u0301', '\u00a0', 'ﬁ'));
+    const text = fc.oneof(fc.array(char, { maxLength: 20 }).map((chars) => chars.join('')), fc.string({ unit: 'binary' }));
+    fc.assert(
+      fc.property(text, (description) => {
+        expect(normalizeDescription(description)).toBe(byRules(description));
+      }),
+      { numRuns: 2000 },
+    );
   });
 });
 

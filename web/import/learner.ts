@@ -28,14 +28,14 @@ export interface CategorySuggestion {
 
 const AUTO_RATIO = 0.8;
 
+// Most descriptions are ASCII, which has no accents to decompose.
+const NON_ASCII = /[^\u0000-\u007f]/;
+
 /** Lower-case letters a to z and single spaces: accents go, digits and punctuation split words. */
 export function normalizeDescription(description: string): string {
-  return description
-    .toLowerCase()
-    .normalize('NFD')
-    .replace(/[\u0300-\u036f]/g, '')
-    .replace(/[^a-z]+/g, ' ') // digits, punctuation and white space alike become one space
-    .trim();
+  const lower = description.toLowerCase();
+  const bare = NON_ASCII.test(lower) ? lower.normalize('NFD').replace(/[\u0300-\u036f]/g, '') : lower;
+  return bare.replace(/[^a-z]+/g, ' ').trim(); // digits, punctuation and white space alike become one space
 }
 
 // Records restored from old backups may hold anything; only texts teach.
