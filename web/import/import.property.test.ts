@@ -2,6 +2,7 @@ import { readFileSync } from 'node:fs';
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import type { Transaction } from '../domain';
+import { buildCategoryIndex, suggestCategory } from './learner';
 import { STATUS_ORDER, prepareImport } from './preview';
 import { formatTwoDecimals, parseAmount } from './amount';
 import { splitCsvLine } from './csv';
@@ -106,6 +107,20 @@ describe('reading any statement', () => {
         if (dated.length === 0) expect([preview.minDate, preview.maxDate]).toEqual(['', '']);
         else expect([preview.minDate, preview.maxDate]).toEqual([dated.reduce((m, d) => (d < m ? d : m)), dated.reduce((m, d) => (d > m ? d : m))]);
         for (const row of rows) expect(typeof row.panier === 'string' && typeof row.sousCategorie === 'string').toBe(true);
+      }),
+      { numRuns: 300 },
+    );
+  });
+
+  it('gives each row the suggestion of its own description and its duplicate mark', () => {
+    fc.assert(
+      fc.property(statement, history, (text, transactions) => {
+        const hashes = new Set(parseStatement(text).rows.filter((_, i) => i % 3 === 0).map((r) => r.hash));
+        const index = buildCategoryIndex(transactions);
+        for (const row of prepareImport(text, transactions, hashes).rows) {
+          const { panier, sousCategorie, status } = suggestCategory(row.description, index);
+          expect([row.panier, row.sousCategorie, row.status, row.duplicate]).toEqual([panier, sousCategorie, status, hashes.has(row.hash)]);
+        }
       }),
       { numRuns: 300 },
     );

@@ -1,6 +1,7 @@
 import { cycleLabel, type Transaction } from '../domain';
 import { buildCategoryIndex, suggestCategory, type CategoryStatus } from './learner';
 import { readStatement } from './statement';
+import { memoize } from './text';
 
 /** One accepted statement row as the user reviews it. */
 export interface ImportRow {
@@ -52,20 +53,17 @@ export function prepareImport(
   importedHashes: ReadonlySet<string>,
 ): ImportPreview {
   const index = buildCategoryIndex(transactions);
+  // Statements repeat their merchants: each distinct description is looked up once.
+  const suggest = memoize((description: string) => suggestCategory(description, index));
   const counts = { auto: 0, suggested: 0, todo: 0 };
   let duplicates = 0;
   let minDate = '';
   let maxDate = '';
   // Statements repeat their dates; a large one has a few hundred distinct ones.
-  const cycles = new Map<string, string>();
-  const cycleOf = (date: string) => {
-    let cycle = cycles.get(date);
-    if (cycle === undefined) cycles.set(date, (cycle = cycleLabel(date)));
-    return cycle;
-  };
+  const cycleOf = memoize(cycleLabel);
   const rows: ImportRow[] = [];
   const { total, ignored } = readStatement(text, (row) => {
-    const suggestion = suggestCategory(row.description, index);
+    const suggestion = suggest(row.description);
     const duplicate = importedHashes.has(row.hash);
     if (duplicate) duplicates++;
     else counts[suggestion.status]++;
