@@ -1,6 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { formatTwoDecimals, parseAmount } from './amount';
+import { amountText, balanceText, formatTwoDecimals, parseAmount } from './amount';
 
 describe('parseAmount', () => {
   it.each([
@@ -40,12 +40,30 @@ function readByRules(cell: string): number {
   return Number.isFinite(value) ? value : 0;
 }
 
+const cell = fc.array(fc.constantFrom('0', '1', '9', '.', ',', '-', '+', 'e', ' ', '\u00a0', 'x'), { maxLength: 12 }).map((c) => c.join(''));
+// Plain euros and cents, up to and beyond the whole-cents shortcut's ten digits.
+const plainCell = fc.tuple(fc.constantFrom('', '-', '+'), fc.stringMatching(/^\d{1,12}$/), fc.constantFrom('', '.', '.5', '.05', '.99', '.999'))
+  .map((parts) => parts.join(''));
+
 describe('parseAmount against the rules', () => {
   it('reads any cell as the rules do', () => {
-    const cell = fc.array(fc.constantFrom('0', '1', '9', '.', ',', '-', '+', 'e', ' ', '\u00a0', 'x'), { maxLength: 12 }).map((c) => c.join(''));
     fc.assert(fc.property(fc.oneof(cell, fc.string()), (text) => {
       expect(Object.is(parseAmount(text), readByRules(text))).toBe(true);
     }), { numRuns: 2000 });
+  });
+});
+
+describe('amountText and balanceText against the rules', () => {
+  it('take and write the amount minus the fee, and the balance, as the rules do', () => {
+    const anyCell = fc.oneof(plainCell, cell);
+    fc.assert(
+      fc.property(anyCell, anyCell, (amount, fee) => {
+        const difference = readByRules(amount) - readByRules(fee);
+        expect(amountText(amount, fee)).toBe(formatTwoDecimals(Number.isFinite(difference) ? difference : 0));
+        expect(balanceText(amount)).toBe(formatTwoDecimals(readByRules(amount)));
+      }),
+      { numRuns: 3000 },
+    );
   });
 });
 

@@ -33,3 +33,54 @@ export function formatTwoDecimals(value: number): string {
   const text = Math.abs(value) < 1e21 ? value.toFixed(2) : `${BigInt(value)}.00`;
   return text === '-0.00' ? '0.00' : text;
 }
+
+/**
+ * The amount cell minus the fee cell, taken to two decimals and written so.
+ * Cells written as plain euros and cents are subtracted as whole cents:
+ * reading and writing them through doubles was a tenth of an import's time.
+ */
+export function amountText(amountCell: string, feeCell: string): string {
+  const cents = readCents(amountCell) - readCents(feeCell);
+  if (!Number.isNaN(cents)) return writeCents(cents);
+  const difference = parseAmount(amountCell) - parseAmount(feeCell);
+  // Two huge finite amounts may still differ by more than a double holds.
+  return formatTwoDecimals(Number.isFinite(difference) ? difference : 0);
+}
+
+/** The cell read as an amount and written with two decimals. */
+export function balanceText(cell: string): string {
+  const cents = readCents(cell);
+  return Number.isNaN(cents) ? formatTwoDecimals(parseAmount(cell)) : writeCents(cents);
+}
+
+// Below 10^10 euros the doubles' error stays far under half a cent, so whole
+// cents round as the two doubles' difference does.
+const MAX_UNIT_DIGITS = 10;
+
+/** Whole cents of a cell written as an optional sign, up to ten digits and up to two decimals; NaN otherwise. */
+function readCents(cell: string): number {
+  if (cell === '') return 0;
+  let i = cell.charCodeAt(0) === 45 || cell.charCodeAt(0) === 43 ? 1 : 0;
+  const negative = cell.charCodeAt(0) === 45;
+  let units = 0;
+  const first = i;
+  for (; i < cell.length && isDigit(cell.charCodeAt(i)); i++) units = units * 10 + cell.charCodeAt(i) - 48;
+  if (i === first || i - first > MAX_UNIT_DIGITS) return NaN;
+  let cents = units * 100;
+  if (i < cell.length) {
+    if (cell.charCodeAt(i) !== 46 || cell.length - i > 3) return NaN;
+    for (let scale = 10, j = i + 1; j < cell.length; j++, scale /= 10) {
+      if (!isDigit(cell.charCodeAt(j))) return NaN;
+      cents += (cell.charCodeAt(j) - 48) * scale;
+    }
+  }
+  return negative ? -cents : cents;
+}
+
+const isDigit = (code: number) => code >= 48 && code <= 57;
+
+function writeCents(cents: number): string {
+  const whole = Math.abs(cents);
+  const rest = whole % 100;
+  return `${cents < 0 ? '-' : ''}${(whole - rest) / 100}.${rest < 10 ? '0' : ''}${rest}`;
+}

@@ -1,4 +1,4 @@
-import { formatTwoDecimals, parseAmount } from './amount';
+import { amountText, balanceText } from './amount';
 import { LineCursor, LineFields, chooseDelimiter, splitCsvLine } from './csv';
 import { memoize, stripAccents } from './text';
 
@@ -79,12 +79,10 @@ class RowReader {
   }
 
   read(): StatementRow {
-    const difference = parseAmount(this.#cell('montant')) - parseAmount(this.#cell('frais'));
-    // Two huge finite amounts may still differ by more than a double holds.
-    const amount = formatTwoDecimals(Number.isFinite(difference) ? difference : 0);
+    const amount = amountText(this.#cell('montant'), this.#cell('frais'));
     const date = this.#shared(this.#cell('dateFin').slice(0, 10));
     const description = this.#cell('description').trim();
-    const balance = this.#columns.solde < 0 ? '' : formatTwoDecimals(parseAmount(this.#cell('solde')));
+    const balance = this.#columns.solde < 0 ? '' : balanceText(this.#cell('solde'));
     // The key by which a later import recognises the row. Every committed
     // row's key is stored, so its form must never change. Joined rather than
     // concatenated: a concatenation is a tree of its parts, kept in memory
