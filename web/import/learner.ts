@@ -1,5 +1,6 @@
 import type { Transaction } from '../domain';
 import { RelatedEntries } from './related';
+import { memoize } from './text';
 
 /** The basket proposed when the history teaches nothing; it teaches nothing either. */
 export const UNCATEGORIZED = 'Non catégorisé';
@@ -43,9 +44,11 @@ const text = (value: unknown) => (typeof value === 'string' ? value : '');
 
 export function buildCategoryIndex(transactions: readonly Transaction[]): CategoryIndex {
   const entries = new Map<string, CategoryCandidate[]>();
+  // A history repeats its merchants.
+  const normalize = memoize(normalizeDescription);
   for (const t of transactions) {
     const panier = text(t?.panier);
-    const name = normalizeDescription(text(t?.description));
+    const name = normalize(text(t?.description));
     if (panier === '' || panier === UNCATEGORIZED || name === '') continue;
     const sousCategorie = text(t.sousCategorie);
     let candidates = entries.get(name);
