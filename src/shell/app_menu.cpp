@@ -1,5 +1,7 @@
 #include "app_menu.hpp"
 
+#include "main_window.hpp"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +19,15 @@ void about(GSimpleAction*, GVariant*, gpointer data) {
                         comments.c_str(), "authors", authors, "logo-icon-name", nullptr, nullptr);
 }
 
-void quit(GSimpleAction*, GVariant*, gpointer) { g_application_quit(g_application_get_default()); }
+// Each page writes its last change before the app ends.
+void quit(GSimpleAction*, GVariant*, gpointer) {
+  GApplication* app = g_application_get_default();
+  GList* windows = g_list_copy(gtk_application_get_windows(GTK_APPLICATION(app)));
+  g_list_foreach(windows, [](gpointer window, gpointer) { g_object_ref(window); }, nullptr);
+  for (GList* window = windows; window; window = window->next) closeMainWindow(GTK_WINDOW(window->data));
+  g_list_free_full(windows, g_object_unref);
+  g_application_quit(app);
+}
 
 GMenu* submenu(GMenu* bar, const char* label) {
   GMenu* menu = g_menu_new();

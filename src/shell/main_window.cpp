@@ -1,5 +1,6 @@
 #include "main_window.hpp"
 
+#include <memory>
 #include <string>
 
 namespace tallybook {
@@ -61,8 +62,60 @@ gboolean releaseSizeRequest(GtkWidget* window, GdkEvent*, gpointer) {
   return FALSE;
 }
 
+// A change made just before the window goes is still waiting for its save in
+// the page, and that save would race the end of the process. The page writes
+// it at once when asked (its `tallybookFlush`), and the window waits in place
+// for that, as a modal dialog does, for at most kSaveWaitMs: so every way of
+// closing, WebDriver's too, sees the window go only once the save is done.
+constexpr guint kSaveWaitMs = 2000;
+
+struct SaveWait {
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  guint timer = 0;
+  ~SaveWait() { g_main_loop_unref(loop); }
+};
+
+// The answer may come after the time limit, so it holds its own share.
+void onSaved(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* wait = static_cast<std::shared_ptr<SaveWait>*>(data);
+  GError* error = nullptr;
+  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+    g_object_unref(value);
+  }
+  g_clear_error(&error);
+  g_main_loop_quit((*wait)->loop);
+  delete wait;
+}
+
+gboolean onWaitedEnough(gpointer data) {
+  auto* wait = static_cast<SaveWait*>(data);
+  wait->timer = 0;
+  g_main_loop_quit(wait->loop);
+  return G_SOURCE_REMOVE;
+}
+
+void waitForPendingSave(WebKitWebView* view) {
+  auto wait = std::make_shared<SaveWait>();
+  webkit_web_view_call_async_javascript_function(view, "await window.tallybookFlush?.();", -1, nullptr, nullptr,
+                                                 nullptr, nullptr, onSaved, new std::shared_ptr<SaveWait>(wait));
+  wait->timer = g_timeout_add(kSaveWaitMs, onWaitedEnough, wait.get());
+  g_main_loop_run(wait->loop);
+  if (wait->timer) g_source_remove(wait->timer);
+}
+
+// Returns false when the window is already on its way out.
+bool saveBeforeClosing(GtkWidget* window) {
+  if (g_object_get_data(G_OBJECT(window), "closing")) return false;
+  g_object_set_data(G_OBJECT(window), "closing", GINT_TO_POINTER(TRUE));
+  waitForPendingSave(viewOf(window));
+  return true;
+}
+
+// The close button and File > Close Window.
+gboolean onDeleteEvent(GtkWidget* window, GdkEvent*, gpointer) { return !saveBeforeClosing(window); }
+
 // The page asked to close (window.close() or WebDriver ending its session).
-void closeWindow(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+void closeWindow(WebKitWebView*, gpointer window) { closeMainWindow(GTK_WINDOW(window)); }
 
 }  // namespace
 
@@ -77,9 +130,16 @@ GtkWindow* createMainWindow(GtkApplication* app, WebKitWebView* view, const Wind
   gtk_widget_set_size_request(GTK_WIDGET(view), config.width, config.height);
   g_signal_connect(window, "map-event", G_CALLBACK(releaseSizeRequest), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(closeWindow), window);
+  g_signal_connect(window, "delete-event", G_CALLBACK(onDeleteEvent), nullptr);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show_all(window);
   return GTK_WINDOW(window);
+}
+
+void closeMainWindow(GtkWindow* window) {
+  g_object_ref(window);  // the wait runs the main loop, where anything may happen to it
+  if (saveBeforeClosing(GTK_WIDGET(window))) gtk_widget_destroy(GTK_WIDGET(window));
+  g_object_unref(window);
 }
 
 }  // namespace tallybook

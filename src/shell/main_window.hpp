@@ -11,4 +11,8 @@ namespace tallybook {
 // size, and its actions back the File, Edit, View and Window menus.
 GtkWindow* createMainWindow(GtkApplication* app, WebKitWebView* view, const WindowConfig& config);
 
+// Closes the window once its page has written its last change (or after a
+// short time limit).
+void closeMainWindow(GtkWindow* window);
+
 }  // namespace tallybook

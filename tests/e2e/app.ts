@@ -1,5 +1,6 @@
-import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync } from 'node:fs';
+import { execFile, spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
+import { promisify } from 'node:util';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -33,6 +34,8 @@ export class App {
     readonly home: string,
     readonly driver: WebDriver,
     private readonly webdriver: ChildProcess,
+    /** The app's process, started by WebKitWebDriver for the session. */
+    readonly pid: number,
   ) {}
 
   static async start(home = freshHome()): Promise<App> {
@@ -49,7 +52,7 @@ export class App {
         'webkitgtk:browserOptions': { binary: BINARY, args: ['--automation'] },
       })
       .build();
-    return new App(home, driver, webdriver);
+    return new App(home, driver, webdriver, onlyChild(webdriver.pid!));
   }
 
   get downloads(): string {
@@ -61,13 +64,67 @@ export class App {
     await this.driver.wait(until.elementLocated(By.css('nav')), 15000);
   }
 
+  /** Gives the window the X input focus, for `pressKeys`. */
+  async focusWindow(): Promise<void> {
+    await run('xdotool', ['search', '--onlyvisible', '--name', '^Tallybook$', 'windowfocus', '--sync']);
+  }
+
+  /** Types a shortcut through the X server, as a keyboard would, so that GTK's accelerators see it. */
+  async pressKeys(keys: string): Promise<void> {
+    try {
+      await run('xdotool', ['key', keys]);
+    } catch (error) {
+      // A shortcut that closes the window leaves the key release nowhere to go.
+      if (!String(error).includes('BadWindow')) throw error;
+    }
+  }
+
+  /** Ends the app as a crash would, then the session. */
+  async kill(): Promise<void> {
+    process.kill(this.pid, 'SIGKILL');
+    await exited(this.pid, 5000);
+    await this.stop();
+  }
+
+  private stopped = false;
+
+  /** Ends the session, once; an app that has already quit is no error. */
   async stop(): Promise<void> {
+    if (this.stopped) return;
+    this.stopped = true;
     try {
       await this.driver.quit();
+    } catch (error) {
+      if (isRunning(this.pid)) throw error;
     } finally {
+      // WebKitWebDriver ends the app only after it has answered: stopping
+      // the driver at once could leave the app running.
+      if (!(await exited(this.pid, 3000))) process.kill(this.pid, 'SIGKILL');
       this.webdriver.kill();
     }
   }
+}
+
+const run = promisify(execFile);
+
+function onlyChild(pid: number): number {
+  const children = readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/);
+  if (children.length !== 1 || !children[0]) throw new Error(`WebKitWebDriver has children [${children}]`);
+  return Number(children[0]);
+}
+
+/** Waits up to `ms` for the process to end; tells whether it did. */
+export async function exited(pid: number, ms: number): Promise<boolean> {
+  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 20))) {
+    if (!isRunning(pid)) return true;
+  }
+  return !isRunning(pid);
+}
+
+/** True while the process exists and is not a zombie waiting for its parent. */
+export function isRunning(pid: number): boolean {
+  const stat = `/proc/${pid}/stat`;
+  return existsSync(stat) && !/^\S+ \(.*\) Z/.test(readFileSync(stat, 'utf8'));
 }
 
 function freePort(): Promise<number> {

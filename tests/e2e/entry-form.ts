@@ -12,6 +12,12 @@ export interface Entry {
 
 /** Fills the Saisie form as a user would and submits it. */
 export async function enter(driver: WebDriver, entry: Entry): Promise<void> {
+  await fill(driver, entry);
+  await submit(driver);
+  await byText(driver, 'button', '✓ Enregistré');
+}
+
+export async function fill(driver: WebDriver, entry: Entry): Promise<void> {
   await openTab(driver, 'Saisie');
   // The basket comes first: choosing it sets the direction and the sub-category.
   await click(driver, 'button', entry.basket);
@@ -21,8 +27,10 @@ export async function enter(driver: WebDriver, entry: Entry): Promise<void> {
   await subCategory.clear();
   await subCategory.sendKeys(entry.subCategory);
   await typeDate(driver, entry.date);
+}
+
+export async function submit(driver: WebDriver): Promise<void> {
   await driver.findElement(By.css('button[type="submit"]')).click();
-  await byText(driver, 'button', '✓ Enregistré');
 }
 
 // The date field's parts follow the locale: month/day/year under C.UTF-8.

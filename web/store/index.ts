@@ -21,3 +21,7 @@ export const store = new BudgetStore(new LocalDatabase());
 
 // A change made just before the window closes must still reach the database.
 platform.onPageHide(() => void store.flush());
+
+// The host awaits this before it lets a window close or the app quit, since a
+// save started as the page goes away races the end of the process.
+(globalThis as { tallybookFlush?: () => Promise<void> }).tallybookFlush = () => store.flush();
