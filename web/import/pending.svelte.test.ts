@@ -84,6 +84,17 @@ describe('PendingImport', () => {
     expect(pending.preview?.total).toBe(5);
   });
 
+  it('drops a read that ends after the import was cancelled', async () => {
+    const { pending } = await pendingWith();
+    const reads: Deferred[] = [];
+    vi.spyOn(platform, 'readText').mockImplementation(() => new Promise((resolve, reject) => reads.push({ resolve, reject })));
+    const read = pending.chooseFile(new Blob(['late']));
+    pending.cancel();
+    reads[0].resolve(fixtureBytes('releve_fr.csv').toString());
+    await read;
+    expect(pending.preview).toBeNull();
+  });
+
   it('clears both messages when a file is chosen, and does nothing more without a file', async () => {
     const { pending } = await pendingWith();
     await pending.chooseFile(new Blob([]));

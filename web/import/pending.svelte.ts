@@ -131,7 +131,9 @@ export class PendingImport {
     this.#error = message;
   }
 
+  // Also drops a read still under way: what it brings was cancelled or replaced.
   #close(): void {
+    this.#choice++;
     this.#preview = null;
     this.#rows = [];
   }
