@@ -46,6 +46,10 @@ export default defineConfig({
     outDir: '../build/web',
     emptyOutDir: true,
     assetsDir: '_app/immutable',
+    rolldownOptions: {
+      // The runtime apart: each request decompresses a smaller file.
+      output: { advancedChunks: { groups: [{ name: 'svelte', test: /node_modules[\\/]svelte/ }] } },
+    },
   },
   test: {
     root: '.',
