@@ -79,14 +79,15 @@ export class App {
     }
   }
 
-  /** Ends the app as a crash would, then the session. */
+  private stopped = false;
+
+  /** Ends the app as a crash would; the session goes with it. */
   async kill(): Promise<void> {
+    this.stopped = true;
     process.kill(this.pid, 'SIGKILL');
     await exited(this.pid, 5000);
-    await this.stop();
+    this.webdriver.kill();
   }
-
-  private stopped = false;
 
   /** Ends the session, once; an app that has already quit is no error. */
   async stop(): Promise<void> {
