@@ -1,7 +1,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { By, type WebDriver } from 'selenium-webdriver';
+import { By, until, type WebDriver } from 'selenium-webdriver';
 import { App } from './app';
 import { fixture } from './files';
 import { chooseFile, confirming, openTab } from './pages';
@@ -52,7 +52,7 @@ describe.each([767, 768, 1024])('at %i px wide', (width) => {
       await openTab(driver, tab);
       if (tab === 'Import') {
         await chooseFile(driver, 'input[type="file"][accept^=".csv"]', resolve('web/import/fixtures/account-statement_en.csv'));
-        await driver.findElement(By.css('.tile'));
+        await driver.wait(until.elementLocated(By.css('.tile')), 5000);
       }
       await shoot(driver, `${tab.toLowerCase()}-${width}`);
     }
