@@ -8,6 +8,9 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // WebKitWebDriver has been seen, once in many runs, to stall a click that
+    // opens a confirmation; a second try on a fresh app tells that from a fault.
+    retry: 1,
     // Saves land 250 ms after a change, downloads and restarts take longer.
     expect: { poll: { timeout: 5000, interval: 50 } },
   },
