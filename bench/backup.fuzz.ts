@@ -1,7 +1,7 @@
 // Damaged and wrong-shaped backups restored into a BudgetStore: either a clear
 // error with the store untouched and no save, or accepted, exported back as it
 // was read, and every function of the restored state returns.
-//   npx tsx bench/backup-fuzz.bench.ts [inputs = 10000] [seed = 1]
+//   npx tsx bench/backup.fuzz.ts [inputs = 10000] [seed = 1]
 import { readFileSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
 import { createServer } from 'vite';

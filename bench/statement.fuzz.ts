@@ -1,6 +1,6 @@
 // Generated and damaged statements through parseStatement and prepareImport:
 // nothing may throw and every preview invariant must hold.
-//   npx tsx bench/statement-fuzz.bench.ts [inputs = 1000000] [seed = 1]
+//   npx tsx bench/statement.fuzz.ts [inputs = 1000000] [seed = 1]
 import { readdirSync, readFileSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
 import type { Transaction } from '../web/domain';
