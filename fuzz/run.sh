@@ -16,7 +16,13 @@ mkdir -p build/fuzz/findings
 for target in "${targets[@]}"; do
   corpus=build/fuzz/corpus/$target
   mkdir -p "$corpus"
-  echo "== $target: ${seconds} s"
-  build/fuzz/fuzz/"$target" -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix=build/fuzz/findings/"$target"- "$corpus" fuzz/corpus/"$target"
+  log=build/fuzz/$target.log
+  echo "== $target: ${seconds} s (log: $log)"
+  # The progress lines go to the log; a finding prints the whole of it.
+  if ! build/fuzz/fuzz/"$target" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix=build/fuzz/findings/"$target"- "$corpus" fuzz/corpus/"$target" >"$log" 2>&1; then
+    cat "$log"
+    exit 1
+  fi
+  grep -E '^stat::(number_of_executed_units|new_units_added)' "$log"
 done
