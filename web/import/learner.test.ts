@@ -30,7 +30,12 @@ describe('normalizeDescription', () => {
 
   it('gives the form of the rules, for ASCII text and any other', () => {
     const char = fc.oneof(fc.string({ unit: 'binary-ascii', maxLength: 1 }), fc.constantFrom('é', 'É', 'ß', '\u212a', '\u0130', '\u0301', '\u00a0', 'ﬁ'));
-    const text = fc.oneof(fc.array(char, { maxLength: 20 }).map((chars) => chars.join('')), fc.string({ unit: 'binary' }));
+    const text = fc.oneof(
+      fc.array(char, { maxLength: 20 }).map((chars) => chars.join('')),
+      fc.string({ unit: 'binary' }),
+      // Near the form already, so that the shortcut for it is taken and missed by one character.
+      fc.stringMatching(/^[a-zA-Z ]{0,12}[a-z]?$/),
+    );
     fc.assert(
       fc.property(text, (description) => {
         expect(normalizeDescription(description)).toBe(byRules(description));

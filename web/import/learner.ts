@@ -35,8 +35,21 @@ const NON_ASCII = /[^\u0000-\u007f]/;
 /** Lower-case letters a to z and single spaces: accents go, digits and punctuation split words. */
 export function normalizeDescription(description: string): string {
   const lower = description.toLowerCase();
+  if (isNormalized(lower)) return lower;
   const bare = NON_ASCII.test(lower) ? lower.normalize('NFD').replace(/[\u0300-\u036f]/g, '') : lower;
   return bare.replace(/[^a-z]+/g, ' ').trim(); // digits, punctuation and white space alike become one space
+}
+
+/** Already words of a to z joined by single spaces: most descriptions, checked without building new texts. */
+function isNormalized(text: string): boolean {
+  let previousSpace = true; // no leading space
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    const space = code === 32;
+    if (space ? previousSpace : code < 97 || code > 122) return false;
+    previousSpace = space;
+  }
+  return !previousSpace;
 }
 
 // Records restored from old backups may hold anything; only texts teach.

@@ -14,8 +14,8 @@ const symbol = (text: string, i: number) => text.charCodeAt(i) & 31;
  * one with the most votes wins, the first seen among equals.
  *
  * Comparing every row with every entry is too slow for large statements, so
- * names inside the form are found with a trie walked from each position, and
- * names containing the form with the postings of the form's rarest trigram.
+ * names inside the form are found in one pass with an Aho-Corasick automaton,
+ * and names containing the form with the postings of the form's rarest trigram.
  * The trie is one table from (node, symbol) to the child node.
  * Built on the first search, once the index is complete.
  */
@@ -41,6 +41,15 @@ class Search {
   readonly #children = new ChildTable();
   /** Position of the entry named by the path to each node, or -1; node 0 is the root. */
   readonly #ends: number[] = [-1];
+  readonly #parents: number[] = [0];
+  readonly #symbols: number[] = [0];
+  readonly #depths: number[] = [0];
+  /** Node of the longest proper suffix of each node's path that is also a path. */
+  readonly #fails: number[] = [0];
+  /** Best entry among the names that end each node's path, or -1. */
+  readonly #bestEnding: number[] = [-1];
+  // Most moves fall back to the root: its children by plain index skip the hashing.
+  readonly #rootChildren = new Int32Array(32).fill(-1);
   #longest = 0;
   readonly #postings = new Map<string, number[]>();
   #kept = -1; // the best related entry found so far by the current search
@@ -56,6 +65,7 @@ class Search {
       this.#addToTrie(name, position);
       this.#addPostings(name, position);
     }
+    this.#linkSuffixes();
   }
 
   find(form: string): readonly CategoryCandidate[] | undefined {
@@ -71,19 +81,44 @@ class Search {
   }
 
   #consider(position: number): void {
-    const kept = this.#kept;
-    const votes = this.#votes[position];
-    if (kept < 0 || votes > this.#votes[kept] || (votes === this.#votes[kept] && position < kept)) this.#kept = position;
+    if (this.#better(position, this.#kept)) this.#kept = position;
+  }
+
+  /** More votes, or as many and seen first; -1 is no entry. */
+  #better(position: number, than: number): boolean {
+    if (position < 0) return false;
+    if (than < 0) return true;
+    const [votes, others] = [this.#votes[position], this.#votes[than]];
+    return votes > others || (votes === others && position < than);
   }
 
   #namesInside(form: string): void {
-    for (let start = 0; start + MIN_NAME_LENGTH <= form.length; start++) {
-      let node = 0;
-      for (let i = start; i < form.length; i++) {
-        node = this.#children.get(node, symbol(form, i));
-        if (node < 0) break;
-        if (this.#ends[node] >= 0) this.#consider(this.#ends[node]);
-      }
+    let node = 0;
+    for (let i = 0; i < form.length; i++) {
+      node = this.#step(node, symbol(form, i));
+      this.#consider(this.#bestEnding[node]);
+    }
+  }
+
+  /** The automaton's move: the longest suffix of the path plus the symbol that is a path. */
+  #step(node: number, next: number): number {
+    for (; node !== 0; node = this.#fails[node]) {
+      const child = this.#children.get(node, next);
+      if (child >= 0) return child;
+    }
+    return Math.max(this.#rootChildren[next], 0);
+  }
+
+  // Parents before children: a node's suffix link leads to a shallower node.
+  #linkSuffixes(): void {
+    const nodes = this.#depths.map((_, node) => node).sort((a, b) => this.#depths[a] - this.#depths[b]);
+    for (const node of nodes) {
+      if (node === 0) continue;
+      const parent = this.#parents[node];
+      const fail = parent === 0 ? 0 : this.#step(this.#fails[parent], this.#symbols[node]);
+      this.#fails[node] = fail;
+      const [own, inherited] = [this.#ends[node], this.#bestEnding[fail]];
+      this.#bestEnding[node] = this.#better(own, inherited) ? own : inherited;
     }
   }
 
@@ -112,6 +147,12 @@ class Search {
       if (child < 0) {
         child = this.#ends.push(-1) - 1;
         this.#children.set(node, symbol(name, i), child);
+        if (node === 0) this.#rootChildren[symbol(name, i)] = child;
+        this.#parents.push(node);
+        this.#symbols.push(symbol(name, i));
+        this.#depths.push(i + 1);
+        this.#fails.push(0);
+        this.#bestEnding.push(-1);
       }
       node = child;
     }

@@ -9,9 +9,14 @@ export function stripAccents(text: string): string {
 /** `compute` remembered for each text it was given. */
 export function memoize<T>(compute: (text: string) => T): (text: string) => T {
   const known = new Map<string, T>();
+  // Statement rows come in runs: comparing with the text before skips hashing a fresh slice.
+  let lastText: string | undefined;
+  let lastValue!: T;
   return (text) => {
+    if (text === lastText) return lastValue;
     let value = known.get(text);
     if (value === undefined) known.set(text, (value = compute(text)));
+    [lastText, lastValue] = [text, value];
     return value;
   };
 }
