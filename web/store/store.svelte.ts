@@ -15,15 +15,7 @@ import { readLegacyStorage } from './legacy';
 const SAVE_DELAY_MS = 250;
 
 /** What an import hands over per statement row. */
-export interface CommitRow {
-  date: string;
-  cycle: string;
-  description: string;
-  montant: number;
-  panier: string;
-  sousCategorie: string;
-  hash: string;
-}
+export type CommitRow = Omit<Transaction, 'id'> & { hash: string };
 
 /** Inclusive bounds, compared as ISO date texts. */
 export interface DateRange {
