@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cycleLabel, cycleSortKey, listCycles, todayIso } from './cycle';
+import { cycleLabel, cycleSortKey, cycleStartDay, listCycles, todayIso } from './cycle';
 import type { Transaction } from './vocabulary';
 
 const withCycles = (...cycles: unknown[]) => cycles.map((cycle) => ({ cycle }) as Transaction);
@@ -40,6 +40,46 @@ describe('cycleLabel', () => {
     [undefined, 'nothing'],
   ] as [unknown, string][])('%j (%s) has no cycle', (date) => {
     expect(cycleLabel(date as string)).toBe('');
+  });
+});
+
+describe('cycleLabel with a start day', () => {
+  it.each([
+    [1, '2024-03-01', '2024 mars'],
+    [1, '2024-03-31', '2024 mars'],
+    [1, '2024-12-31', '2024 décembre'],
+    [1, '2025-01-01', '2025 janvier'],
+    [15, '2024-03-14', '2024 mars'],
+    [15, '2024-03-15', '2024 avril'],
+    [15, '2024-04-14', '2024 avril'],
+    [15, '2024-12-15', '2025 janvier'],
+    [27, '2024-02-27', '2024 mars'],
+    [27, '2024-03-26', '2024 mars'],
+    [28, '2024-02-27', '2024 février'],
+    [28, '2024-02-28', '2024 mars'],
+    [28, '2024-02-29', '2024 mars'],
+    [28, '2023-02-28', '2023 mars'],
+    [28, '2024-12-28', '2025 janvier'],
+  ])('day %i: %s belongs to %s', (day, date, label) => {
+    expect(cycleLabel(date, day)).toBe(label);
+  });
+});
+
+describe('cycleStartDay', () => {
+  it.each([
+    [{ jourDebutCycle: 1 }, 1],
+    [{ jourDebutCycle: 28 }, 28],
+    [{ jourDebutCycle: 15 }, 15],
+    [{}, 27],
+    [{ jourDebutCycle: 0 }, 27],
+    [{ jourDebutCycle: 29 }, 27],
+    [{ jourDebutCycle: 12.5 }, 27],
+    [{ jourDebutCycle: '5' }, 27],
+    [{ jourDebutCycle: null }, 27],
+    [null, 27],
+    [undefined, 27],
+  ])('%j → %i', (config, day) => {
+    expect(cycleStartDay(config)).toBe(day);
   });
 });
 

@@ -12,18 +12,31 @@ function daysInMonth(year: number, month: number): number {
   return [4, 6, 9, 11].includes(month) ? 30 : 31;
 }
 
+/** The day a cycle starts on unless the user chose another. */
+export const DEFAULT_CYCLE_START_DAY = 27;
+
+/** The configured start day when it is an integer from 1 to 28, else the default. */
+export function cycleStartDay(config: unknown): number {
+  const day = (config as { jourDebutCycle?: unknown } | null | undefined)?.jourDebutCycle;
+  return Number.isInteger(day) && (day as number) >= 1 && (day as number) <= 28
+    ? (day as number)
+    : DEFAULT_CYCLE_START_DAY;
+}
+
 /**
- * The label of the cycle holding an ISO date: from the 27th on, a date belongs
- * to the next month's cycle. Unreadable or impossible dates give ''.
+ * The label of the cycle holding an ISO date. A cycle is named for the month
+ * it ends in: from the start day on (27 by default), a date belongs to the
+ * next month's cycle; with day 1 cycles are calendar months. Unreadable or
+ * impossible dates give ''.
  */
-export function cycleLabel(date: string): string {
+export function cycleLabel(date: string, startDay = DEFAULT_CYCLE_START_DAY): string {
   const match = typeof date === 'string' ? ISO_DATE.exec(date) : null;
   if (!match) return '';
   let year = Number(match[1]);
   let month = Number(match[2]);
   const day = Number(match[3]);
   if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return '';
-  if (day >= 27) month += 1;
+  if (startDay > 1 && day >= startDay) month += 1;
   if (month > 12) {
     month = 1;
     year += 1;

@@ -10,7 +10,16 @@ export {
   type Transaction,
   type BudgetConfig,
 } from './vocabulary';
-export { MOIS, cycleLabel, cycleSortKey, listCycles, todayIso } from './cycle';
+export {
+  MOIS,
+  DEFAULT_CYCLE_START_DAY,
+  cycleLabel,
+  cycleStartDay,
+  cycleSortKey,
+  listCycles,
+  todayIso,
+} from './cycle';
+export { readAmountInput } from './amount-input';
 export { formatAmount, formatEuros, formatSignedEuros } from './money';
 export { numberOf, textOf } from './field-value';
 export { summarizeCycle, type CycleSummary, type BudgetLine, type SubCategoryTotal } from './summary';

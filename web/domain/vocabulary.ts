@@ -12,6 +12,8 @@ export interface Transaction {
 /** Target share of income per budget basket, in percent. */
 export interface BudgetConfig {
   cibles: Record<string, number>;
+  /** Day of the month a cycle starts on, 1 to 28; absent means 27. */
+  jourDebutCycle?: number;
 }
 
 export const PANIERS = ['Revenus', 'Besoin', 'Envie', 'Développement', 'Épargne', 'Hors budget'] as const;
