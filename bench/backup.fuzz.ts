@@ -1,11 +1,12 @@
 // Damaged and wrong-shaped backups restored into a BudgetStore: either a clear
 // error with the store untouched and no save, or accepted, exported back as it
-// was read, and every function of the restored state returns.
+// was read (a start day outside 1–28 dropped and reported), and every
+// function of the restored state returns.
 //   npx tsx bench/backup.fuzz.ts [inputs = 10000] [seed = 1]
 import { readFileSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
 import { createServer } from 'vite';
-import { DEFAULT_CONFIG, listCycles, summarizeCycle, type Transaction } from '../web/domain';
+import { DEFAULT_CONFIG, cycleStartDay, listCycles, relabelCycles, summarizeCycle, type Transaction } from '../web/domain';
 import { buildCategoryIndex } from '../web/import/learner';
 import { prepareImport } from '../web/import/preview';
 import { serializeDocument } from '../web/store/backup';
@@ -78,6 +79,9 @@ function oddDocument(): string {
     config: random.chance(0.7) ? structuredClone(DEFAULT_CONFIG) : random.pick([null, { cibles: random.pick(ODD_VALUES) }, ...ODD_VALUES]),
     importedHashes: random.chance(0.8) ? Array.from({ length: random.below(5) }, () => random.pick(HASHES)) : random.pick(ODD_VALUES),
   };
+  if (isRecord(document.config) && random.chance(0.3)) {
+    (document.config as Record<string, unknown>).jourDebutCycle = random.pick([1, 15, 27, 28, 0, 29, 12.5, ...ODD_VALUES]);
+  }
   if (random.chance(0.05)) document.transactions = random.pick(ODD_VALUES);
   if (random.chance(0.05)) delete document[random.pick(Object.keys(document))];
   const text = random.chance(0.03) ? JSON.stringify(random.pick(ODD_VALUES)) : JSON.stringify(document, null, random.pick([0, 2]));
@@ -114,9 +118,24 @@ function expectedTransactions(text: string): string {
   return JSON.stringify((JSON.parse(text).transactions as unknown[]).filter(isRecord));
 }
 
+/** Whether the restore must say that the text's start day was replaced by 27. */
+function startDayRefused(text: string): boolean {
+  const config = JSON.parse(text).config;
+  return isRecord(config) && Object.hasOwn(config, 'jourDebutCycle') && config.jourDebutCycle !== cycleStartDay(config);
+}
+
+/** Relabelling keeps every record, and changes nothing but labels. */
+function relabelSound(transactions: readonly Transaction[]): boolean {
+  const relabelled = relabelCycles(transactions, 1 + random.below(28));
+  const withoutCycle = (t: Transaction) => JSON.stringify({ ...t, cycle: undefined });
+  return relabelled.length === transactions.length &&
+    relabelled.every((t, i) => t === transactions[i] || withoutCycle(t) === withoutCycle(transactions[i]));
+}
+
 /** Every function of the restored state, as the views call them. */
 function useRestoredState(): void {
   const transactions: Transaction[] = [...store.transactions];
+  if (!relabelSound(transactions)) throw new Error('relabelling changed more than labels');
   for (const cycle of ['', ...listCycles(transactions).slice(0, 4)]) summarizeCycle(transactions, cycle, store.config);
   buildCategoryIndex(transactions);
   prepareImport(FIXTURE, transactions, store.importedSet);
@@ -127,8 +146,9 @@ function useRestoredState(): void {
 function restore(text: string): string | undefined {
   const before = store.exportJSON();
   const saves = scheduledSaves;
+  let report;
   try {
-    store.importJSON(text);
+    report = store.importJSON(text);
   } catch (error) {
     const reader = readerError(text);
     const expected = reader === undefined ? FRENCH_ERRORS.includes((error as Error).message) : String(error) === reader;
@@ -141,6 +161,7 @@ function restore(text: string): string | undefined {
     useRestoredState();
     const exported = JSON.parse(serializeDocument(store.document()));
     if (JSON.stringify(exported.transactions) !== expectedTransactions(text)) return 'the export differs from the records read';
+    if (report.startDayReset !== startDayRefused(text)) return 'the restore misreported its start day';
   } catch (error) {
     return `accepted, then threw ${String(error)}`;
   }

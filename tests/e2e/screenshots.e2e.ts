@@ -7,7 +7,7 @@ import { fixture } from './files';
 import { chooseFile, confirming, openTab } from './pages';
 
 const FOLDER = resolve('build/e2e-screenshots');
-const TABS = ['Dashboard', 'Saisie', 'Import', 'Historique'];
+const TABS = ['Dashboard', 'Saisie', 'Import', 'Historique', 'Réglages'];
 
 let app: App;
 beforeAll(async () => {

@@ -1,5 +1,15 @@
 import { describe, expect, it } from 'vitest';
-import { cycleLabel, cycleSortKey, cycleStartDay, listCycles, todayIso } from './cycle';
+import {
+  countDated,
+  cycleBounds,
+  cycleLabel,
+  cycleSortKey,
+  cycleStartDay,
+  formatLongDate,
+  listCycles,
+  relabelCycles,
+  todayIso,
+} from './cycle';
 import type { Transaction } from './vocabulary';
 
 const withCycles = (...cycles: unknown[]) => cycles.map((cycle) => ({ cycle }) as Transaction);
@@ -60,8 +70,102 @@ describe('cycleLabel with a start day', () => {
     [28, '2024-02-29', '2024 mars'],
     [28, '2023-02-28', '2023 mars'],
     [28, '2024-12-28', '2025 janvier'],
+    // Month ends, leap years and year ends.
+    [1, '2024-02-29', '2024 février'],
+    [1, '2023-02-28', '2023 février'],
+    [1, '2023-03-01', '2023 mars'],
+    [1, '2024-04-30', '2024 avril'],
+    [15, '2024-01-31', '2024 février'],
+    [15, '2024-02-29', '2024 mars'],
+    [15, '2025-01-14', '2025 janvier'],
+    [15, '2024-12-31', '2025 janvier'],
+    [27, '2024-01-31', '2024 février'],
+    [27, '2023-02-28', '2023 mars'],
+    [27, '2025-12-26', '2025 décembre'],
+    [27, '2025-12-31', '2026 janvier'],
+    [28, '2024-01-27', '2024 janvier'],
+    [28, '2024-01-31', '2024 février'],
+    [28, '2023-02-27', '2023 février'],
+    [28, '2024-12-27', '2024 décembre'],
+    [28, '2024-12-31', '2025 janvier'],
   ])('day %i: %s belongs to %s', (day, date, label) => {
     expect(cycleLabel(date, day)).toBe(label);
+  });
+});
+
+describe('cycleBounds', () => {
+  it.each([
+    [1, '2024-02-10', '2024-02-01', '2024-02-29'],
+    [1, '2023-02-28', '2023-02-01', '2023-02-28'],
+    [1, '2024-12-31', '2024-12-01', '2024-12-31'],
+    [15, '2024-03-15', '2024-03-15', '2024-04-14'],
+    [15, '2024-04-14', '2024-03-15', '2024-04-14'],
+    [15, '2025-01-03', '2024-12-15', '2025-01-14'],
+    [27, '2024-03-26', '2024-02-27', '2024-03-26'],
+    [27, '2024-12-27', '2024-12-27', '2025-01-26'],
+    [28, '2024-02-29', '2024-02-28', '2024-03-27'],
+    [28, '2024-01-01', '2023-12-28', '2024-01-27'],
+    [2, '2024-03-01', '2024-02-02', '2024-03-01'],
+  ])('day %i: %s lies in %s – %s', (day, date, first, last) => {
+    expect(cycleBounds(date, day)).toEqual({ first, last });
+  });
+
+  it('has the bounds of the cycle the label names, for every day of a leap year and every start day', () => {
+    const wrong: string[] = [];
+    for (let startDay = 1; startDay <= 28; startDay++) {
+      for (let time = Date.UTC(2023, 11, 1); time < Date.UTC(2025, 1, 1); time += 86_400_000) {
+        const date = new Date(time).toISOString().slice(0, 10);
+        const { first, last } = cycleBounds(date, startDay)!;
+        const label = cycleLabel(date, startDay);
+        const before = new Date(Date.parse(first) - 86_400_000).toISOString().slice(0, 10);
+        const after = new Date(Date.parse(last) + 86_400_000).toISOString().slice(0, 10);
+        const holds = first <= date && date <= last && cycleLabel(first, startDay) === label && cycleLabel(last, startDay) === label;
+        const ends = cycleLabel(before, startDay) !== label && cycleLabel(after, startDay) !== label;
+        if (!holds || !ends) wrong.push(`day ${startDay}: ${date} in ${first} – ${last}`);
+      }
+    }
+    expect(wrong).toEqual([]);
+  });
+
+  it.each(['', '2024-02-30', '15/03/2024'])('is null for %j, which has no cycle', (date) => {
+    expect(cycleBounds(date, 1)).toBeNull();
+  });
+});
+
+it.each([
+  ['2024-03-01', '1er mars 2024'],
+  ['2024-02-29', '29 février 2024'],
+  ['2025-12-07', '7 décembre 2025'],
+  ['2025-02-29', ''],
+])('formatLongDate(%j) is %j', (date, text) => {
+  expect(formatLongDate(date)).toBe(text);
+});
+
+describe('relabelCycles', () => {
+  const stored = [
+    { id: 'a', date: '2024-03-28', cycle: '2024 avril', description: 'x', montant: -1, panier: 'Envie', sousCategorie: 'Sortie' },
+    { id: 'b', date: '2024-03-05', cycle: '2024 mars', description: 'y', montant: 2, panier: 'Revenus', sousCategorie: 'Vente' },
+    { id: 'c', date: '15/03/2024', cycle: 'gardé', description: 'z', montant: -3, panier: 'Besoin', sousCategorie: '' },
+    { id: 'd', date: '2024-02-30', cycle: 'gardé aussi', description: 'w', montant: -4, panier: 'Besoin', sousCategorie: '' },
+    { id: 'e', date: '2024-12-31', cycle: '', description: 'v', montant: -5, panier: 'Envie', sousCategorie: '', extra: 1 },
+  ] as Transaction[];
+
+  it('gives dated records the label of the new day and keeps everything else', () => {
+    const relabelled = relabelCycles(stored, 1);
+    expect(relabelled.map((t) => t.cycle)).toEqual(['2024 mars', '2024 mars', 'gardé', 'gardé aussi', '2024 décembre']);
+    expect(relabelled.map(({ cycle: _, ...rest }) => rest)).toEqual(stored.map(({ cycle: _, ...rest }) => rest));
+    expect(Object.keys(relabelled[4])).toEqual(Object.keys(stored[4]));
+  });
+
+  it('shares the records whose label does not change and copies the others', () => {
+    const relabelled = relabelCycles(stored, 27);
+    expect(relabelled.map((t, i) => t === stored[i])).toEqual([true, true, true, true, false]);
+    expect(stored[4].cycle).toBe('');
+  });
+
+  it('counts the records a cycle can be computed for', () => {
+    expect(countDated(stored)).toBe(3);
+    expect(countDated([])).toBe(0);
   });
 });
 

@@ -12,6 +12,8 @@ function daysInMonth(year: number, month: number): number {
   return [4, 6, 9, 11].includes(month) ? 30 : 31;
 }
 
+const twoDigits = (n: number) => String(n).padStart(2, '0');
+
 /** The day a cycle starts on unless the user chose another. */
 export const DEFAULT_CYCLE_START_DAY = 27;
 
@@ -44,6 +46,57 @@ export function cycleLabel(date: string, startDay = DEFAULT_CYCLE_START_DAY): st
   return `${year} ${MOIS[month - 1]}`;
 }
 
+/** Inclusive bounds of a cycle, as ISO dates. */
+export interface CycleBounds {
+  first: string;
+  last: string;
+}
+
+const isoOf = (year: number, month: number, day: number) =>
+  `${year}-${twoDigits(month)}-${twoDigits(day)}`;
+
+/**
+ * First and last date of the cycle holding an ISO date, for a start day;
+ * null when the date has no cycle.
+ */
+export function cycleBounds(date: string, startDay = DEFAULT_CYCLE_START_DAY): CycleBounds | null {
+  if (cycleLabel(date, startDay) === '') return null;
+  const [year, month, day] = date.split('-').map(Number);
+  if (startDay === 1) return { first: isoOf(year, month, 1), last: isoOf(year, month, daysInMonth(year, month)) };
+  // The cycle starts this month on or after the start day, else the month before.
+  const [startYear, startMonth] = day >= startDay ? [year, month] : month === 1 ? [year - 1, 12] : [year, month - 1];
+  const [endYear, endMonth] = startMonth === 12 ? [startYear + 1, 1] : [startYear, startMonth + 1];
+  return { first: isoOf(startYear, startMonth, startDay), last: isoOf(endYear, endMonth, startDay - 1) };
+}
+
+/** "2024-03-01" → "1er mars 2024"; '' for a date without a cycle. */
+export function formatLongDate(date: string): string {
+  if (cycleLabel(date) === '') return '';
+  const [year, month, day] = date.split('-').map(Number);
+  return `${day === 1 ? '1er' : day} ${MOIS[month - 1]} ${year}`;
+}
+
+/**
+ * The list with every dated record's label computed for the start day. Other
+ * records, and those whose label does not change, are kept as they are.
+ */
+export function relabelCycles(transactions: readonly Transaction[], startDay: number): Transaction[] {
+  // Histories repeat their dates: each distinct one is labelled once.
+  const labels = new Map<unknown, string>();
+  return transactions.map((t) => {
+    let label = labels.get(t.date);
+    if (label === undefined) labels.set(t.date, (label = cycleLabel(t.date, startDay)));
+    return label === '' || label === t.cycle ? t : { ...t, cycle: label };
+  });
+}
+
+/** How many records have a date a cycle can be computed from. */
+export function countDated(transactions: readonly Transaction[]): number {
+  let count = 0;
+  for (const t of transactions) if (cycleLabel(t.date) !== '') count++;
+  return count;
+}
+
 /** year × 100 + month number; NaN when the year piece is not a number. */
 export function cycleSortKey(label: string): number {
   const [year = '', month = ''] = String(label).split(' ');
@@ -67,8 +120,6 @@ export function listCycles(transactions: readonly Transaction[]): string[] {
 
 // Well-formed keys are never negative.
 const orderKey = (key: number) => (Number.isNaN(key) ? -1 : key);
-
-const twoDigits = (n: number) => String(n).padStart(2, '0');
 
 /** The local calendar date of `now` as YYYY-MM-DD. */
 export function todayIso(now: Date): string {

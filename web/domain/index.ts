@@ -13,13 +13,19 @@ export {
 export {
   MOIS,
   DEFAULT_CYCLE_START_DAY,
+  cycleBounds,
   cycleLabel,
   cycleStartDay,
+  countDated,
+  formatLongDate,
+  relabelCycles,
+  type CycleBounds,
   cycleSortKey,
   listCycles,
   todayIso,
 } from './cycle';
 export { readAmountInput } from './amount-input';
-export { formatAmount, formatEuros, formatSignedEuros } from './money';
+export { readPercentInput, formatPercent, percentTotal } from './percent';
+export { formatAmount, formatCount, formatEuros, formatSignedEuros } from './money';
 export { numberOf, textOf } from './field-value';
 export { summarizeCycle, type CycleSummary, type BudgetLine, type SubCategoryTotal } from './summary';

@@ -1,6 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { formatAmount, formatEuros, formatSignedEuros } from './money';
+import { formatAmount, formatCount, formatEuros, formatSignedEuros } from './money';
 
 describe('formatAmount', () => {
   it.each([
@@ -102,4 +102,13 @@ describe('wrong-shaped amounts from restored records', () => {
     const value = amount as number;
     expect([formatAmount(value), formatEuros(value), formatSignedEuros(value)]).toEqual([plain, whole, signed]);
   });
+});
+
+it.each([
+  [0, '0'],
+  [999, '999'],
+  [12_345, '12\u202f345'],
+  [1_234_567, '1\u202f234\u202f567'],
+])('formatCount(%d) is %j, grouped with narrow no-break spaces', (count, text) => {
+  expect(formatCount(count)).toBe(text);
 });

@@ -57,3 +57,8 @@ export function formatSignedEuros(amount: number): string {
   const sign = value < 0 ? MINUS : '+';
   return `${sign}${frenchDigits(Math.round(Math.abs(value)), 0)} €`;
 }
+
+/** A count with its thousands grouped: 12345 → "12 345". */
+export function formatCount(count: number): string {
+  return frenchDigits(count, 0);
+}

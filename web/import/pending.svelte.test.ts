@@ -106,6 +106,20 @@ describe('PendingImport', () => {
     expect(pending.success).toBe('');
   });
 
+  it('labels cycles with the start day of the preview, and of the commit when it changed in between', async () => {
+    const { pending, store } = await pendingWith();
+    store.setCycleStartDay(15);
+    await pending.chooseFile(fixture('account-statement_en.csv'));
+    const cycles = (rows: readonly { date: string; cycle: string }[]) =>
+      rows.map((row) => `${row.date} ${row.cycle}`).sort();
+    expect(cycles(pending.visibleRows)).toEqual([
+      '2024-03-01 2024 mars', '2024-03-03 2024 mars', '2024-03-15 2024 avril', '2024-03-16 2024 avril', '2024-03-25 2024 avril',
+    ]);
+    store.setCycleStartDay(1);
+    pending.confirm();
+    expect(new Set(store.transactions.map((t) => t.cycle))).toEqual(new Set(['2024 mars']));
+  });
+
   it('adds the new rows as transactions, deep-copied, and marks them duplicates in the next import', async () => {
     const { pending, store, commit } = await pendingWith([record('Loyer', '2024-03-01')]);
     await pending.chooseFile(fixture('account-statement_en.csv'));

@@ -1,10 +1,11 @@
+import { cycleLabel, cycleStartDay } from '../domain';
 import { platform } from '../platform';
 import { snapshot, type BudgetStore, type DateRange } from '../store';
 import { prepareImport, type ImportPreview, type ImportRow } from './preview';
 
 export type ImportMode = 'add' | 'replace';
 
-type ImportStore = Pick<BudgetStore, 'transactions' | 'importedSet' | 'commitImport'>;
+type ImportStore = Pick<BudgetStore, 'transactions' | 'config' | 'importedSet' | 'commitImport'>;
 
 export const EMPTY_FILE_ERROR = 'Fichier vide ou format non reconnu.';
 export const READ_ERROR = 'Erreur de lecture : ';
@@ -79,7 +80,8 @@ export class PendingImport {
     try {
       const text = await platform.readText(file);
       if (choice !== this.#choice) return;
-      const preview = prepareImport(text, this.#store.transactions, this.#store.importedSet);
+      const { transactions, importedSet, config } = this.#store;
+      const preview = prepareImport(text, transactions, importedSet, cycleStartDay(config));
       if (preview.total === 0) return this.#fail(EMPTY_FILE_ERROR);
       this.#preview = preview;
       // Edits replace row records, never change them, so the preview's own stay as proposed.
@@ -109,7 +111,9 @@ export class PendingImport {
   confirm(): void {
     const preview = this.#preview;
     if (!preview) return;
-    const rows = snapshot(this.#visibleRows);
+    // The start day may have changed since the preview was made.
+    const startDay = cycleStartDay(this.#store.config);
+    const rows = snapshot(this.#visibleRows).map((row) => ({ ...row, cycle: cycleLabel(row.date, startDay) }));
     this.#store.commitImport(rows, this.#mode === 'replace' ? periodOf(preview) : undefined);
     this.#success = `${rows.length} transactions importées.`;
     this.#close();

@@ -1,4 +1,4 @@
-import { cycleLabel, type Transaction } from '../domain';
+import { DEFAULT_CYCLE_START_DAY, cycleLabel, type Transaction } from '../domain';
 import { buildCategoryIndex, suggestCategory, type CategoryStatus } from './learner';
 import { readStatement } from './statement';
 import { memoize } from './text';
@@ -51,6 +51,7 @@ export function prepareImport(
   text: string,
   transactions: readonly Transaction[],
   importedHashes: ReadonlySet<string>,
+  startDay = DEFAULT_CYCLE_START_DAY,
 ): ImportPreview {
   const index = buildCategoryIndex(transactions);
   // Statements repeat their merchants: each distinct description is looked up once.
@@ -60,7 +61,7 @@ export function prepareImport(
   let minDate = '';
   let maxDate = '';
   // Statements repeat their dates; a large one has a few hundred distinct ones.
-  const cycleOf = memoize(cycleLabel);
+  const cycleOf = memoize((date: string) => cycleLabel(date, startDay));
   const rows: ImportRow[] = [];
   const { total, ignored } = readStatement(text, (row) => {
     const suggestion = suggest(row.description);

@@ -1,4 +1,4 @@
-import { DEFAULT_CONFIG, type BudgetConfig, type Transaction } from '../domain';
+import { DEFAULT_CONFIG, cycleStartDay, type BudgetConfig, type Transaction } from '../domain';
 
 export const DOCUMENT_VERSION = 1;
 
@@ -33,4 +33,15 @@ export function freshDocument(): BudgetDocument {
     config: snapshot(DEFAULT_CONFIG),
     importedHashes: [],
   };
+}
+
+/**
+ * The config without a start day that is not an integer from 1 to 28 (it
+ * reads as 27 anyway); tells whether one was dropped.
+ */
+export function withUsableStartDay(config: BudgetConfig): { config: BudgetConfig; dropped: boolean } {
+  const usable = !Object.hasOwn(config, 'jourDebutCycle') || cycleStartDay(config) === config.jourDebutCycle;
+  if (usable) return { config, dropped: false };
+  const kept = Object.entries(config).filter(([key]) => key !== 'jourDebutCycle');
+  return { config: Object.fromEntries(kept) as unknown as BudgetConfig, dropped: true };
 }

@@ -2,7 +2,7 @@ import { platform } from '../platform';
 import { LocalDatabase } from './database';
 import { BudgetStore } from './store.svelte';
 
-export { BudgetStore, type CommitRow, type DateRange } from './store.svelte';
+export { BudgetStore, type CommitRow, type DateRange, type RestoreReport } from './store.svelte';
 export { LocalDatabase } from './database';
 export { readLegacyStorage } from './legacy';
 export {

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { DEFAULT_CONFIG, type Transaction } from '../domain';
+import { DEFAULT_CONFIG, cycleStartDay, type Transaction } from '../domain';
 import { platform } from '../platform';
-import type { BudgetDocument } from './document';
+import { serializeDocument } from './backup';
+import { freshDocument, type BudgetDocument } from './document';
 import { BudgetStore, type CommitRow } from './store.svelte';
 
 function fakeBackend(stored?: BudgetDocument | Error) {
@@ -206,5 +207,86 @@ describe('backups', () => {
     expect(store.config).toEqual(DEFAULT_CONFIG);
     await vi.advanceTimersByTimeAsync(250);
     expect(backend.save.mock.calls[0][0].version).toBe(1);
+  });
+});
+
+describe('cycle start day', () => {
+  const history = () => [
+    record('a', '2024-03-28', { cycle: '2024 avril' }),
+    record('b', '15/03/2024', { cycle: 'gardé' }),
+    record('c', '2024-03-05', { cycle: '2024 mars' }),
+    record('a', '2024-12-31', { cycle: '2025 janvier' }),
+  ];
+
+  it('relabels every dated record in one change and one write, keeping ids, amounts, dates, hashes and order', async () => {
+    const { store, backend } = await storeWith(history(), ['h1', 'h2']);
+    store.setCycleStartDay(1);
+    expect(store.transactions.map((t) => [t.id, t.date, t.cycle, t.montant])).toEqual([
+      ['a', '2024-03-28', '2024 mars', -1],
+      ['b', '15/03/2024', 'gardé', -1],
+      ['c', '2024-03-05', '2024 mars', -1],
+      ['a', '2024-12-31', '2024 décembre', -1],
+    ]);
+    expect(store.config).toEqual({ cibles: DEFAULT_CONFIG.cibles, jourDebutCycle: 1 });
+    expect(store.importedHashes).toEqual(['h1', 'h2']);
+    await vi.advanceTimersByTimeAsync(250);
+    expect(backend.save).toHaveBeenCalledTimes(1);
+    expect(backend.save.mock.calls[0][0].config.jourDebutCycle).toBe(1);
+  });
+
+  it('leaves the key out for 27, so that a default document backs up as before', async () => {
+    const { store } = await storeWith([]);
+    const before = store.exportJSON();
+    store.setCycleStartDay(15);
+    expect(store.exportJSON()).toContain('"jourDebutCycle": 15');
+    store.setCycleStartDay(27);
+    expect(store.exportJSON()).toBe(before);
+  });
+
+  it.each([0, 29, 1.5, NaN])('refuses day %d and changes nothing', async (day) => {
+    const { store, backend } = await storeWith(history());
+    const before = store.exportJSON();
+    expect(() => store.setCycleStartDay(day)).toThrow(RangeError);
+    expect(store.exportJSON()).toBe(before);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(backend.save).not.toHaveBeenCalled();
+  });
+});
+
+describe('a backup with a start day', () => {
+  it.each([
+    ['without the key', undefined, 27, false],
+    ['with day 1', 1, 1, false],
+    ['with day 28', 28, 28, false],
+    ['with 27 written out', 27, 27, false],
+  ])('%s restores it and exports it as it was', async (_, jourDebutCycle, day, reset) => {
+    const { store } = await storeWith([]);
+    const text = serializeDocument({ ...freshDocument(), config: { cibles: { Besoin: 50 }, jourDebutCycle } });
+    expect(store.importJSON(text)).toEqual({ startDayReset: reset });
+    expect(cycleStartDay(store.config)).toBe(day);
+    expect(store.exportJSON()).toBe(text);
+  });
+
+  it.each([0, 29, 12.5, '5', null, { jour: 1 }])('reads day %j as 27, drops it and says so', async (jourDebutCycle) => {
+    const { store } = await storeWith([]);
+    const text = JSON.stringify({ transactions: [], config: { jourDebutCycle, cibles: { Besoin: 50 } } });
+    expect(store.importJSON(text)).toEqual({ startDayReset: true });
+    expect(store.config).toEqual({ cibles: { Besoin: 50 } });
+    expect(cycleStartDay(store.config)).toBe(27);
+  });
+
+  it('keeps the labels the backup carries', async () => {
+    const { store } = await storeWith([]);
+    const saved = record('a', '2024-03-28', { cycle: '2024 mars' });
+    store.importJSON(JSON.stringify({ transactions: [saved], config: { cibles: {}, jourDebutCycle: 1 } }));
+    expect(store.transactions).toEqual([saved]);
+  });
+
+  it('read from the database with a bad day, uses 27', async () => {
+    const backend = fakeBackend({ version: 1, transactions: [], config: { cibles: {}, jourDebutCycle: 31 }, importedHashes: [] });
+    const store = new BudgetStore(backend);
+    await store.init();
+    expect(cycleStartDay(store.config)).toBe(27);
+    expect('jourDebutCycle' in store.config).toBe(false);
   });
 });

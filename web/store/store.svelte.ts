@@ -1,4 +1,10 @@
-import { DEFAULT_CONFIG, type BudgetConfig, type Transaction } from '../domain';
+import {
+  DEFAULT_CONFIG,
+  DEFAULT_CYCLE_START_DAY,
+  relabelCycles,
+  type BudgetConfig,
+  type Transaction,
+} from '../domain';
 import { platform } from '../platform';
 import { parseDocument, serializeDocument } from './backup';
 import type { LocalDatabase } from './database';
@@ -7,6 +13,7 @@ import {
   SEED_TRANSACTIONS,
   freshDocument,
   snapshot,
+  withUsableStartDay,
   type BudgetDocument,
 } from './document';
 import { newId } from './ids';
@@ -26,6 +33,12 @@ export interface DateRange {
 type Backend = Pick<LocalDatabase, 'load' | 'save'>;
 
 type NewTransaction = Omit<Transaction, 'id'> & { id?: string };
+
+/** What a restore tells beyond success. */
+export interface RestoreReport {
+  /** The backup's cycle start day was not an integer from 1 to 28: 27 is used. */
+  startDayReset: boolean;
+}
 
 /**
  * The page's data while it runs. Every operation replaces the value it changes
@@ -90,14 +103,16 @@ export class BudgetStore {
   }
 
   /** Takes a loaded or restored document as the state, without saving. */
-  #fill(document: Partial<BudgetDocument>): void {
+  #fill(document: Partial<BudgetDocument>): RestoreReport {
     this.#transactions = Array.isArray(document.transactions)
       ? document.transactions.filter((t): t is Transaction => isRecord(t))
       : [];
-    this.#config = isRecord(document.config)
-      ? (document.config as BudgetConfig)
-      : snapshot(DEFAULT_CONFIG);
+    const { config, dropped } = isRecord(document.config)
+      ? withUsableStartDay(document.config as BudgetConfig)
+      : { config: snapshot(DEFAULT_CONFIG), dropped: false };
+    this.#config = config;
     this.#importedHashes = Array.isArray(document.importedHashes) ? document.importedHashes : [];
+    return { startDayReset: dropped };
   }
 
   add(record: NewTransaction): void {
@@ -112,6 +127,20 @@ export class BudgetStore {
 
   setCibles(cibles: Record<string, number>): void {
     this.#config = { ...this.#config, cibles };
+    this.#scheduleSave();
+  }
+
+  /**
+   * Sets the day cycles start on (an integer from 1 to 28) and relabels every
+   * dated record for it, in one change and one write. 27 is kept by leaving
+   * the key out, so that a default document's backup stays as it was.
+   */
+  setCycleStartDay(day: number): void {
+    if (!Number.isInteger(day) || day < 1 || day > 28) throw new RangeError(`Jour de début de cycle invalide : ${day}`);
+    const config: BudgetConfig = { ...this.#config, jourDebutCycle: day };
+    if (day === DEFAULT_CYCLE_START_DAY) delete config.jourDebutCycle;
+    this.#config = config;
+    this.#transactions = relabelCycles(this.#transactions, day);
     this.#scheduleSave();
   }
 
@@ -151,9 +180,10 @@ export class BudgetStore {
   }
 
   /** Replaces the state by a backup's; on a bad text throws and changes nothing. */
-  importJSON(text: string): void {
-    this.#fill(parseDocument(text));
+  importJSON(text: string): RestoreReport {
+    const report = this.#fill(parseDocument(text));
     this.#scheduleSave();
+    return report;
   }
 
   /** The document as it stands now, sharing nothing with the state. */

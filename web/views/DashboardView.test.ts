@@ -37,6 +37,17 @@ describe('DashboardView cycle choice', () => {
     expect(screen.queryByText('Revenus')).toBeNull();
   });
 
+  it('takes the current cycle from the chosen start day', () => {
+    store.replaceAll([]);
+    store.setCycleStartDay(5);
+    try {
+      show([]);
+      expect(options()).toEqual(['2025 Mai (auto)']);
+    } finally {
+      store.setCycleStartDay(27);
+    }
+  });
+
   it('shows the newest cycle with data when the current one has none', () => {
     show([tx('2025 février', 'Revenus', 100), tx('2025 mars', 'Revenus', 300)]);
     expect(options()).toEqual(['2025 Mars (auto)', '2025 Mars', '2025 Février']);

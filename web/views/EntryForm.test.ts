@@ -129,6 +129,20 @@ describe('EntryForm', () => {
     expect(cycleCaption()).toBe('2025 Août');
   });
 
+  it('labels the caption and the record with the chosen start day', async () => {
+    store.importJSON(JSON.stringify({ transactions: [], config: { cibles: {}, jourDebutCycle: 1 } }));
+    try {
+      await type('Date', '2025-03-28');
+      expect(cycleCaption()).toBe('2025 Mars');
+      await type('Montant', '4');
+      await type('Description', 'Café');
+      await fireEvent.submit(field('Description').form!);
+      expect(add.mock.calls[0][0]).toMatchObject({ date: '2025-03-28', cycle: '2025 mars' });
+    } finally {
+      store.importJSON('{"transactions": []}');
+    }
+  });
+
   it('clears only the amount and description after submitting and confirms for 1600 ms', async () => {
     await fireEvent.click(basket('Besoin'));
     await fireEvent.click(direction());

@@ -11,11 +11,11 @@ const description = () => screen.getByLabelText('Description') as HTMLInputEleme
 afterEach(() => vi.restoreAllMocks());
 
 describe('Frame', () => {
-  it('shows the four tabs in order in both lists, the dashboard active', () => {
+  it('shows the tabs in order in both lists, the dashboard active', () => {
     render(Frame);
     for (const nav of screen.getAllByRole('navigation')) {
       const labels = [...nav.querySelectorAll('button')].map((b) => b.textContent?.trim());
-      expect(labels).toEqual(['◧ Dashboard', '＋ Saisie', '↥ Import', '≣ Historique']);
+      expect(labels).toEqual(['◧ Dashboard', '＋ Saisie', '↥ Import', '≣ Historique', '⚙ Réglages']);
     }
     expect(tab('Dashboard').getAttribute('aria-current')).toBe('page');
     expect(screen.getByText('Tableau de bord')).toBeTruthy();

@@ -152,6 +152,16 @@ describe('HistoryView', () => {
       expect(confirm).toHaveBeenCalledTimes(2);
     });
 
+    it.each([
+      [31, 'Données restaurées. Jour de début de cycle invalide dans le fichier : le 27 est utilisé.'],
+      [1, 'Données restaurées.'],
+    ])('with start day %j says whether it had to use 27 instead', async (jourDebutCycle, said) => {
+      vi.spyOn(platform, 'confirm').mockReturnValue(true);
+      render(HistoryView);
+      await chooseFile(restoreText([record('r', 'Restauré', 10)], { config: { cibles: {}, jourDebutCycle } }));
+      expect(message()).toBe(said);
+    });
+
     it('refused at the question, changes nothing and shows nothing', async () => {
       store.importJSON(restoreText([record('a', 'A', -1)]));
       vi.spyOn(platform, 'confirm').mockReturnValue(false);

@@ -1,4 +1,4 @@
-import { DEFAULT_SOUS_CATEGORIE, cycleLabel, type Transaction } from '../domain';
+import { DEFAULT_CYCLE_START_DAY, DEFAULT_SOUS_CATEGORIE, cycleLabel, type Transaction } from '../domain';
 
 /** What stands in the entry form. */
 export interface EntryDraft {
@@ -16,11 +16,11 @@ export function isValidEntry(draft: EntryDraft): boolean {
 }
 
 /** The new transaction, fields in the order they are written to backups. */
-export function entryRecord(draft: EntryDraft): Omit<Transaction, 'id'> {
+export function entryRecord(draft: EntryDraft, startDay = DEFAULT_CYCLE_START_DAY): Omit<Transaction, 'id'> {
   const amount = Math.abs(draft.amount ?? 0);
   return {
     date: draft.date,
-    cycle: cycleLabel(draft.date),
+    cycle: cycleLabel(draft.date, startDay),
     description: draft.description.trim(),
     montant: draft.income ? amount : -amount,
     panier: draft.basket,

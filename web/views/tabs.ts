@@ -1,4 +1,4 @@
-export type TabId = 'dashboard' | 'saisie' | 'import' | 'historique';
+export type TabId = 'dashboard' | 'saisie' | 'import' | 'historique' | 'reglages';
 
 export interface Tab {
   id: TabId;
@@ -11,4 +11,5 @@ export const TABS: readonly Tab[] = [
   { id: 'saisie', label: 'Saisie', icon: '＋' },
   { id: 'import', label: 'Import', icon: '↥' },
   { id: 'historique', label: 'Historique', icon: '≣' },
+  { id: 'reglages', label: 'Réglages', icon: '⚙' },
 ];

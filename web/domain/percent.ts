@@ -1,0 +1,24 @@
+// Targets are typed the French way ("17,5") and written back the same way.
+
+const TYPED_PERCENT = /^(\d{1,3})(?:[.,](\d))?\s*%?$/;
+
+/**
+ * A typed target share: a whole number or one decimal from 0 to 100, with an
+ * optional "%". null for anything else, so the form can refuse it.
+ */
+export function readPercentInput(text: string): number | null {
+  const match = TYPED_PERCENT.exec(text.trim());
+  if (!match) return null;
+  const value = Number(`${match[1]}.${match[2] ?? '0'}`);
+  return value <= 100 ? value : null;
+}
+
+/** 17.5 → "17,5", 35 → "35". */
+export function formatPercent(value: number): string {
+  return String(value).replace('.', ',');
+}
+
+/** The sum of shares to one decimal, free of binary rounding noise (0.1 + 0.2). */
+export function percentTotal(values: readonly number[]): number {
+  return Math.round(values.reduce((sum, value) => sum + value * 10, 0)) / 10;
+}
