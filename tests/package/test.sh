@@ -18,7 +18,7 @@ work=$(mktemp -d)
 chmod 755 "$work"  # apt reads local packages as its own unprivileged user
 installed=no
 cleanup() {
-  [ "$installed" = no ] || "${root[@]}" apt-get purge -y -qq tallybook >/dev/null || true
+  [ "$installed" = no ] || apt_get purge tallybook || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -28,8 +28,8 @@ check() {  # check <description> <expected> <actual>
   if [ "$2" == "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: expected '$2', got '$3'"; failures=$((failures + 1)); fi
 }
 
-apt() {  # apt <apt-get arguments>: as root, waiting for another apt to finish
-  DEBIAN_FRONTEND=noninteractive "${root[@]}" apt-get -o DPkg::Lock::Timeout=300 -y -qq "$@" >"$work/apt.log" 2>&1 ||
+apt_get() {  # apt_get <arguments>: as root, waiting for another apt to finish
+  "${root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -y -qq "$@" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; return 1; }
 }
 installed_version() { dpkg-query -W -f='${Status} ${Version}' tallybook 2>/dev/null || true; }
@@ -51,12 +51,22 @@ check "appstreamcli finds nothing above pedantic" 0 "$status"
 desktop-file-validate "$work/contents/usr/share/applications/$app_id.desktop" && status=0 || status=$?
 check "desktop-file-validate passes" 0 "$status"
 
-newest_release=$(grep -o -m1 '<release version="[^"]*"' "data/$app_id.metainfo.xml" | cut -d'"' -f2)
+# Depends must come from the executable's libraries, else apt would install it
+# on a machine that cannot run it.
+depends=" $(dpkg-deb -f "$work/$deb" Depends | sed 's/ ([^)]*)//g; s/,//g') "
+check "Depends names the package of every library the executable needs" "" \
+  "$(readelf -d "$work/contents/usr/bin/tallybook" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | while read -r soname; do
+    owner=$(dpkg -S "*/$soname" 2>/dev/null | head -n1 | cut -d: -f1)
+    [[ "$depends" == *" $owner "* ]] || echo "$soname"
+  done)"
+
+newest_release=$(grep -o -m1 '<release version="[^"]*"' "$work/contents/usr/share/metainfo/$app_id.metainfo.xml" | cut -d'"' -f2)
+zcat "$work/contents/usr/share/doc/tallybook/changelog.gz" >"$work/changelog"
 while read -r place found; do
   check "the version in $place is the package's" "$version" "$found"
 done <<EOF
 metainfo $newest_release
-changelog $(dpkg-parsechangelog -l packaging/changelog -S Version)
+changelog $(dpkg-parsechangelog -l "$work/changelog" -S Version)
 package.json $(node -p 'require("./package.json").version')
 host_config.hpp $(grep -o -m1 'version = "[^"]*"' src/core/host_config.hpp | cut -d'"' -f2)
 EOF
@@ -68,7 +78,7 @@ find /usr -xdev | sort >"$work/usr.before"
 install_package() {  # install_package <package file> [apt-get options]: the way a user would, from its folder
   local file=$1
   shift
-  (cd "$work" && apt install "$@" "./$file")
+  (cd "$work" && apt_get install "$@" "./$file")
 }
 
 home=$work/home
@@ -91,7 +101,7 @@ install_package "$deb" --reinstall
 check "reinstalled at $version" "install ok installed $version" "$(installed_version)"
 check "the user's data is untouched by a reinstall" yes "$(data_untouched)"
 
-apt purge tallybook
+apt_get purge tallybook
 check "purged" "" "$(installed_version | grep -v not-installed || true)"
 check "the user's data is untouched by a purge" yes "$(data_untouched)"
 
@@ -106,7 +116,7 @@ install_package "$deb"
 check "upgraded to $version" "install ok installed $version" "$(installed_version)"
 check "the user's data is untouched by an upgrade" yes "$(data_untouched)"
 
-apt purge tallybook
+apt_get purge tallybook
 installed=no
 check "purged after the upgrade" "" "$(installed_version | grep -v not-installed || true)"
 check "the user's data is untouched by the last purge" yes "$(data_untouched)"
