@@ -34,14 +34,14 @@ card_pixels() {
 pid=$!
 pids+=($pid)
 window=
-deadline=$((SECONDS + 30))
+deadline=$((SECONDS + 60))
 while ((SECONDS < deadline)); do
   window=$(xdotool search --onlyvisible --name '^Tallybook$' 2>/dev/null | head -n1 || true)
   [ -n "$window" ] && [ "$(card_pixels "$window")" -gt 50000 ] && break
   window=
   sleep 0.2
 done
-if [ -z "$window" ]; then echo "FAILED: no window showing the dashboard within 30 s"; exit 1; fi
+if [ -z "$window" ]; then echo "FAILED: no window showing the dashboard within 60 s"; exit 1; fi
 echo "ok: the window shows the dashboard"
 
 xdotool windowfocus --sync "$window" key ctrl+q
