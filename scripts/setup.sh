@@ -8,6 +8,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev googletest libgtest-dev
   xvfb xauth dbus webkit2gtk-driver xdotool x11-utils curl
   clang libclang-rt-14-dev
+  dpkg-dev file lintian appstream desktop-file-utils man-db imagemagick
   nodejs npm
 )
 missing=()
@@ -22,7 +23,7 @@ read -ra missing <<<"${missing[*]:-}"
 if ((${#missing[@]})); then
   sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 [ -d node_modules ] && [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund
