@@ -1,6 +1,7 @@
 // Time of every cycle's trend figures (cycleTrends) over 100,000 transactions
 // spread over 60 cycles, median of several runs. Goal: under one frame (16 ms).
-import { DEFAULT_CONFIG, cycleTrends } from '../web/domain';
+import { DEFAULT_CONFIG } from '../web/domain';
+import { cycleTrends } from '../web/domain/trends';
 import { makeTransactions, medianMs } from './transactions';
 
 const TRANSACTIONS = 100_000;

@@ -23,13 +23,3 @@ export { readAmountInput } from './amount-input';
 export { formatAmount, formatEuros, formatSignedEuros } from './money';
 export { numberOf, textOf } from './field-value';
 export { summarizeCycle, type CycleSummary, type BudgetLine, type SubCategoryTotal } from './summary';
-export {
-  average,
-  cycleTrends,
-  incomeShare,
-  savingsRate,
-  spentSubCategories,
-  subjectAmount,
-  type CycleTrend,
-  type TrendSubject,
-} from './trends';
