@@ -120,5 +120,6 @@ describe('TrendsView', () => {
       await fireEvent.change(period, { target: { value } });
       expect(count()).toBe(expected);
     }
-  });
+    // Three charts of up to 30 cycles each take a while on jsdom.
+  }, 20_000);
 });
