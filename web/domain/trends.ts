@@ -60,6 +60,9 @@ export function subjectAmount(trend: CycleTrend, subject: TrendSubject): number 
   return group?.total ?? 0;
 }
 
+// One collator for every comparison: localeCompare with a locale builds one per call.
+const byFrenchText = new Intl.Collator('fr').compare;
+
 /** Sub-categories spent on in any of the cycles, by basket then label. */
 export function spentSubCategories(trends: readonly CycleTrend[]): TrendSubject[] {
   const seen = new Map<string, TrendSubject>();
@@ -67,7 +70,7 @@ export function spentSubCategories(trends: readonly CycleTrend[]): TrendSubject[
     for (const { panier, label } of trend.sousCategories) seen.set(`${panier}\n${label}`, { panier, label });
   }
   const rank = (s: TrendSubject) => (BUDGET_PANIERS as readonly string[]).indexOf(s.panier);
-  return [...seen.values()].sort((a, b) => rank(a) - rank(b) || a.label!.localeCompare(b.label!, 'fr'));
+  return [...seen.values()].sort((a, b) => rank(a) - rank(b) || byFrenchText(a.label!, b.label!));
 }
 
 /** The mean of the values; 0 for none. */

@@ -37,10 +37,13 @@ function show(transactions: Transaction[]) {
 
 const chart = (name: string) => screen.getByRole('group', { name: new RegExp(`^${name}`) });
 const columns = (name: string) => within(chart(name)).getAllByRole('button');
-const tableRows = (title: string) =>
-  [...screen.getByRole('table', { name: title }).querySelectorAll('tr')].map((tr) =>
-    [...tr.children].map((cell) => cell.textContent),
-  );
+/** The rows of a chart's table of figures, opened as a user would. */
+async function tableRows(title: string): Promise<(string | null)[][]> {
+  const card = screen.getByRole('region', { name: title });
+  if (!within(card).queryByRole('table')) await fireEvent.click(within(card).getByText('Voir les chiffres'));
+  const table = await within(card).findByRole('table', { name: title });
+  return [...table.querySelectorAll('tr')].map((tr) => [...tr.children].map((cell) => cell.textContent));
+}
 
 beforeEach(() => store.setCibles({ ...DEFAULT_CONFIG.cibles }));
 afterEach(() => vi.restoreAllMocks());
@@ -56,22 +59,22 @@ describe('TrendsView', () => {
     expect(screen.queryByRole('group')).toBeNull();
   });
 
-  it('tabulates the dashboard figures of every cycle, no rate without income', () => {
+  it('tabulates the dashboard figures of every cycle, no rate without income', async () => {
     show(HISTORY);
-    expect(tableRows("Revenus, dépenses et taux d'épargne")).toEqual([
+    expect(await tableRows("Revenus, dépenses et taux d'épargne")).toEqual([
       ['Cycle', 'Revenus', 'Dépenses', "Taux d'épargne"],
       ['2025 Janvier', '2\u202f000 €', '1\u202f200 €', '0%'],
       ['2025 Février', '0 €', '80 €', '— (sans revenu)'],
       ['2025 Mars', '1\u202f000 €', '100 €', '40%'],
     ]);
-    expect(tableRows('Paniers et cibles')[3]).toEqual([
+    expect((await tableRows('Paniers et cibles'))[3]).toEqual([
       '2025 Mars',
       '0% du revenu (0 € / cible 350 €)',
       '10% du revenu (100 € / cible 200 €)',
       '0% du revenu (0 € / cible 100 €)',
       '40% du revenu (400 € / cible 350 €)',
     ]);
-    expect(tableRows('Paniers et cibles')[2][2]).toBe('80 €, sans revenu');
+    expect((await tableRows('Paniers et cibles'))[2][2]).toBe('80 €, sans revenu');
   });
 
   it('shows a cycle’s figures on focus, moves with the arrows and opens the cycle on Enter or click', async () => {
@@ -100,11 +103,11 @@ describe('TrendsView', () => {
     expect([...picker.options].map((o) => o.textContent)).toEqual([
       'Besoin', 'Envie', 'Développement', 'Épargne', 'Logement', 'Shopping', 'Sortie',
     ]);
-    expect(tableRows('Catégorie au fil des cycles').slice(1)).toEqual([
+    expect((await tableRows('Catégorie au fil des cycles')).slice(1)).toEqual([
       ['2025 Janvier', '500 €'], ['2025 Février', '80 €'], ['2025 Mars', '100 €'], ['Moyenne', '227 €'],
     ]);
     await fireEvent.change(picker, { target: { value: 'Envie\nShopping' } });
-    expect(tableRows('Catégorie au fil des cycles').slice(1)).toEqual([
+    expect((await tableRows('Catégorie au fil des cycles')).slice(1)).toEqual([
       ['2025 Janvier', '0 €'], ['2025 Février', '0 €'], ['2025 Mars', '120 €'], ['Moyenne', '40 €'],
     ]);
   });
