@@ -87,6 +87,10 @@ it('restores a backup full of wrong-shaped records and shows every tab without a
     await (await driver.findElements(By.css('select.cycles option')))[i].click();
   }
 
+  // Two labelled cycles ("2025 mars", "mars 2025"): the charts draw.
+  await openTab(driver, 'Tendances');
+  await driver.wait(until.elementLocated(By.xpath("//*[@role='group'][starts-with(@aria-label, 'Revenus')]")), 5000);
+
   await openTab(driver, 'Saisie');
   await driver.findElement(By.css('form'));
 

@@ -7,7 +7,7 @@ import { fixture } from './files';
 import { chooseFile, confirming, openTab } from './pages';
 
 const FOLDER = resolve('build/e2e-screenshots');
-const TABS = ['Dashboard', 'Saisie', 'Import', 'Historique', 'Réglages'];
+const TABS = ['Dashboard', 'Tendances', 'Saisie', 'Import', 'Historique', 'Réglages'];
 
 let app: App;
 beforeAll(async () => {
@@ -15,7 +15,7 @@ beforeAll(async () => {
   app = await App.start();
   await app.ready();
   await openTab(app.driver, 'Historique');
-  const restore = () => chooseFile(app.driver, 'input[type="file"][accept^=".json"]', fixture('backup.json'));
+  const restore = () => chooseFile(app.driver, 'input[type="file"][accept^=".json"]', fixture('cycles.json'));
   await confirming(app.driver, restore, 'Remplacer TOUTES les données actuelles par ce fichier JSON ?', true);
 });
 afterAll(async () => app.stop());
@@ -50,6 +50,7 @@ describe.each([767, 768, 1024])('at %i px wide', (width) => {
     expect([sidebar, bottomBar]).toEqual(width >= 768 ? [true, false] : [false, true]);
     for (const tab of TABS) {
       await openTab(driver, tab);
+      if (tab === 'Tendances') await driver.wait(until.elementLocated(By.css('svg[role="group"]')), 5000);
       if (tab === 'Import') {
         await chooseFile(driver, 'input[type="file"][accept^=".csv"]', resolve('web/import/fixtures/account-statement_en.csv'));
         await driver.wait(until.elementLocated(By.css('.tile')), 5000);

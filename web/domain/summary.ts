@@ -44,7 +44,7 @@ const TOP_COUNT = 6;
 
 // Restored records may hold text or nothing as amount; unreadable ones count as 0.
 function amountOf(t: Transaction): number {
-  const value = numberOf(t.montant);
+  const value = typeof t.montant === 'number' ? t.montant : numberOf(t.montant);
   return Number.isFinite(value) ? value : 0;
 }
 
@@ -54,7 +54,7 @@ class SpendingGroups {
   private readonly created: SubCategoryTotal[] = [];
 
   add(panier: string, sousCategorie: unknown, montant: number): void {
-    const label = textOf(sousCategorie) || panier;
+    const label = (typeof sousCategorie === 'string' ? sousCategorie : textOf(sousCategorie)) || panier;
     let labels = this.byPanier.get(panier);
     if (!labels) this.byPanier.set(panier, (labels = new Map()));
     let group = labels.get(label);
@@ -64,6 +64,10 @@ class SpendingGroups {
       this.created.push(group);
     }
     group.total += Math.abs(montant);
+  }
+
+  all(): SubCategoryTotal[] {
+    return [...this.created];
   }
 
   top(): SubCategoryTotal[] {
@@ -89,54 +93,74 @@ function budgetLine(panier: string, reel: number, revenus: number, config: Budge
   };
 }
 
+/**
+ * Running totals of one cycle's transactions, read out as its summary. The
+ * dashboard's one cycle and the trends' every cycle are summed by this alone,
+ * so their figures agree.
+ */
+export class CycleTotals {
+  private readonly sums = new Map<string, number>();
+  private readonly groups = new SpendingGroups();
+  private utilisation = 0;
+  private solde = 0;
+  private count = 0;
+
+  add(t: Transaction): void {
+    const montant = amountOf(t);
+    this.count += 1;
+    this.solde += montant;
+    this.sums.set(t.panier, (this.sums.get(t.panier) ?? 0) + montant);
+    if (t.panier === 'Hors budget' && t.sousCategorie === 'Utilisation épargne') this.utilisation += montant;
+    if (montant < 0 && SPENDING_PANIERS.includes(t.panier)) this.groups.add(t.panier, t.sousCategorie, montant);
+  }
+
+  /** Spending per sub-category, every group in order of creation. */
+  subCategories(): SubCategoryTotal[] {
+    return this.groups.all();
+  }
+
+  summary(cycle: string, config: BudgetConfig): CycleSummary {
+    const sumOf = (panier: string) => this.sums.get(panier) ?? 0;
+    const revenus = sumOf('Revenus');
+    const besoin = Math.abs(sumOf('Besoin'));
+    const envie = Math.abs(sumOf('Envie'));
+    const dev = Math.abs(sumOf('Développement'));
+    const epargneBrute = Math.abs(sumOf('Épargne'));
+    const utilisationEpargne = Math.abs(this.utilisation);
+    const epargneNette = epargneBrute - utilisationEpargne;
+    const depenses = besoin + envie + dev;
+    const reels: Record<string, number> = { Besoin: besoin, Envie: envie, Développement: dev, Épargne: epargneNette };
+
+    return {
+      cycle,
+      revenus,
+      depenses,
+      besoin,
+      envie,
+      dev,
+      impots: Math.abs(sumOf('Impôts')),
+      epargneBrute,
+      utilisationEpargne,
+      epargneNette,
+      capacite: revenus - depenses,
+      tauxEpargne: revenus > 0 ? epargneNette / revenus : 0,
+      solde: this.solde,
+      budget: BUDGET_PANIERS.map((panier) => budgetLine(panier, reels[panier], revenus, config)),
+      topSousCategories: this.groups.top(),
+      nbTransactions: this.count,
+    };
+  }
+}
+
 /** The dashboard figures of the transactions whose `cycle` is exactly `cycle`. */
 export function summarizeCycle(
   transactions: readonly Transaction[],
   cycle: string,
   config: BudgetConfig,
 ): CycleSummary {
-  const sums = new Map<string, number>();
-  const groups = new SpendingGroups();
-  let utilisation = 0;
-  let solde = 0;
-  let count = 0;
+  const totals = new CycleTotals();
   for (const t of transactions) {
-    if (t.cycle !== cycle) continue;
-    const montant = amountOf(t);
-    count += 1;
-    solde += montant;
-    sums.set(t.panier, (sums.get(t.panier) ?? 0) + montant);
-    if (t.panier === 'Hors budget' && t.sousCategorie === 'Utilisation épargne') utilisation += montant;
-    if (montant < 0 && SPENDING_PANIERS.includes(t.panier)) groups.add(t.panier, t.sousCategorie, montant);
+    if (t.cycle === cycle) totals.add(t);
   }
-
-  const sumOf = (panier: string) => sums.get(panier) ?? 0;
-  const revenus = sumOf('Revenus');
-  const besoin = Math.abs(sumOf('Besoin'));
-  const envie = Math.abs(sumOf('Envie'));
-  const dev = Math.abs(sumOf('Développement'));
-  const epargneBrute = Math.abs(sumOf('Épargne'));
-  const utilisationEpargne = Math.abs(utilisation);
-  const epargneNette = epargneBrute - utilisationEpargne;
-  const depenses = besoin + envie + dev;
-  const reels: Record<string, number> = { Besoin: besoin, Envie: envie, Développement: dev, Épargne: epargneNette };
-
-  return {
-    cycle,
-    revenus,
-    depenses,
-    besoin,
-    envie,
-    dev,
-    impots: Math.abs(sumOf('Impôts')),
-    epargneBrute,
-    utilisationEpargne,
-    epargneNette,
-    capacite: revenus - depenses,
-    tauxEpargne: revenus > 0 ? epargneNette / revenus : 0,
-    solde,
-    budget: BUDGET_PANIERS.map((panier) => budgetLine(panier, reels[panier], revenus, config)),
-    topSousCategories: groups.top(),
-    nbTransactions: count,
-  };
+  return totals.summary(cycle, config);
 }

@@ -1,12 +1,20 @@
 import 'fake-indexeddb/auto';
-import { fireEvent, render, screen } from '@testing-library/svelte';
+import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { platform } from '../platform';
 import { LocalDatabase, store } from '../store';
 import Frame from './Frame.svelte';
 
 // The sidebar and the bottom bar both list the tabs; either one will do.
 const tab = (label: string) => screen.getAllByRole('button', { name: new RegExp(label) })[0];
 const description = () => screen.getByLabelText('Description') as HTMLInputElement;
+
+// jsdom measures no sizes; the trend charts then draw at their default width.
+globalThis.ResizeObserver ??= class {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+};
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -15,7 +23,7 @@ describe('Frame', () => {
     render(Frame);
     for (const nav of screen.getAllByRole('navigation')) {
       const labels = [...nav.querySelectorAll('button')].map((b) => b.textContent?.trim());
-      expect(labels).toEqual(['◧ Dashboard', '＋ Saisie', '↥ Import', '≣ Historique', '⚙ Réglages']);
+      expect(labels).toEqual(['◧ Dashboard', '↗ Tendances', '＋ Saisie', '↥ Import', '≣ Historique', '⚙ Réglages']);
     }
     expect(tab('Dashboard').getAttribute('aria-current')).toBe('page');
     expect(screen.getByText('Tableau de bord')).toBeTruthy();
@@ -44,6 +52,24 @@ describe('Frame', () => {
     await fireEvent.click(tab('Dashboard'));
     expect(screen.getByText('Dépenses').nextElementSibling?.textContent).toBe('13 €');
     expect(screen.getByText('Restaurant divers')).toBeTruthy();
+  });
+
+  it('opens the dashboard on the cycle clicked in a trend chart; the tab itself opens it on its own choice', async () => {
+    vi.spyOn(platform, 'now').mockReturnValue(new Date(2025, 2, 10));
+    const income = (cycle: string, montant: number) =>
+      ({ id: cycle, date: '', cycle, description: 'x', montant, panier: 'Revenus', sousCategorie: 'Salaire' });
+    store.replaceAll([income('2025 mars', 300), income('2025 février', 200)]);
+    render(Frame);
+    await fireEvent.click(tab('Tendances'));
+    const chart = await screen.findByRole('group', { name: /^Revenus, dépenses/ }, { timeout: 10_000 });
+    await fireEvent.click(within(chart).getByRole('button', { name: /^2025 Février :/ }));
+
+    const cycle = () => screen.getByRole('combobox', { name: 'Cycle' }) as HTMLSelectElement;
+    expect(cycle().value).toBe('2025 février');
+    expect(screen.getByText('Revenus').nextElementSibling?.textContent).toBe('200 €');
+    await fireEvent.click(tab('Saisie'));
+    await fireEvent.click(tab('Dashboard'));
+    expect(cycle().value).toBe('');
   });
 
   it('warns while the latest save has failed, until a later one succeeds', async () => {

@@ -1,4 +1,4 @@
-export type TabId = 'dashboard' | 'saisie' | 'import' | 'historique' | 'reglages';
+export type TabId = 'dashboard' | 'tendances' | 'saisie' | 'import' | 'historique' | 'reglages';
 
 export interface Tab {
   id: TabId;
@@ -8,6 +8,7 @@ export interface Tab {
 
 export const TABS: readonly Tab[] = [
   { id: 'dashboard', label: 'Dashboard', icon: '◧' },
+  { id: 'tendances', label: 'Tendances', icon: '↗' },
   { id: 'saisie', label: 'Saisie', icon: '＋' },
   { id: 'import', label: 'Import', icon: '↥' },
   { id: 'historique', label: 'Historique', icon: '≣' },

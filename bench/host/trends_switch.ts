@@ -1,0 +1,64 @@
+// Time from a click on the "Tendances" tab to its charts painted, in the real
+// window, with 100,000 transactions over 60 cycles (goal: at most 100 ms).
+// The first switch also loads the view's code; the others find it loaded.
+// Run after scripts/build.sh:
+//   NO_AT_BRIDGE=1 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" npx tsx bench/host/trends_switch.ts
+import { App } from '../../tests/e2e/app';
+import { DEFAULT_CONFIG } from '../../web/domain';
+import { makeTransactions } from '../transactions';
+
+const TRANSACTIONS = 100_000;
+const CYCLES = 60;
+const RUNS = 9;
+
+// Clicks a tab of the shown tab bar; answers once `painted` holds and a frame has gone to screen.
+const SWITCH = `
+  const [label, painted, done] = arguments;
+  const button = [...document.querySelectorAll('nav button')].find(
+    (b) => b.textContent.includes(label) && b.offsetParent !== null);
+  const start = performance.now();
+  button.click();
+  const check = () => document.querySelectorAll(painted).length > 0
+    ? requestAnimationFrame(() => setTimeout(() => done(performance.now() - start)))
+    : requestAnimationFrame(check);
+  check();`;
+
+const STORE = `
+  const [document, done] = arguments;
+  const open = indexedDB.open('tallybook', 1);
+  open.onsuccess = () => {
+    const write = open.result.transaction('app', 'readwrite');
+    write.objectStore('app').put(document, 'data');
+    write.oncomplete = () => { open.result.close(); done(); };
+  };`;
+
+const app = await App.start();
+try {
+  const { driver } = app;
+  await app.ready();
+  await driver.manage().window().setRect({ width: 1024, height: 800 });
+  await driver.manage().setTimeouts({ script: 120_000 });
+  const document = {
+    version: 1,
+    transactions: makeTransactions(TRANSACTIONS, CYCLES),
+    config: DEFAULT_CONFIG,
+    importedHashes: [],
+  };
+  await driver.executeAsyncScript(STORE, document);
+  await driver.navigate().refresh();
+  await app.ready();
+
+  const times: number[] = [];
+  for (let i = 0; i < RUNS; i++) {
+    times.push(await driver.executeAsyncScript<number>(SWITCH, 'Tendances', 'svg[role="group"]'));
+    await driver.executeAsyncScript(SWITCH, 'Dashboard', 'select[aria-label="Cycle"]');
+  }
+  const [first, ...rest] = times;
+  const median = [...rest].sort((a, b) => a - b)[Math.floor(rest.length / 2)];
+  console.log(
+    `switch to Tendances, ${TRANSACTIONS} transactions over ${CYCLES} cycles, real window: ` +
+      `first ${first.toFixed(0)} ms (loads the view), then median ${median.toFixed(0)} ms of ${rest.length} (goal <= 100 ms)`,
+  );
+} finally {
+  await app.stop();
+}
