@@ -42,9 +42,9 @@ export interface CycleSummary {
 const SPENDING_PANIERS: readonly string[] = ['Besoin', 'Envie', 'Développement'];
 const TOP_COUNT = 6;
 
-// Restored records may hold text or nothing as amount; unreadable ones count as 0.
-function amountOf(t: Transaction): number {
-  const value = numberOf(t.montant);
+// Restored records and targets may hold text or nothing as a number; unreadable ones count as 0.
+function figureOf(field: unknown): number {
+  const value = numberOf(field);
   return Number.isFinite(value) ? value : 0;
 }
 
@@ -73,8 +73,7 @@ class SpendingGroups {
 }
 
 function budgetLine(panier: string, reel: number, revenus: number, config: BudgetConfig): BudgetLine {
-  const cible = config?.cibles?.[panier];
-  const ciblePct = typeof cible === 'number' ? cible : 0;
+  const ciblePct = figureOf(config?.cibles?.[panier]);
   const cibleEur = (ciblePct / 100) * revenus;
   const ecart = reel - cibleEur;
   const divisor = revenus === 0 ? 1 : revenus;
@@ -101,8 +100,8 @@ export function summarizeCycle(
   let solde = 0;
   let count = 0;
   for (const t of transactions) {
-    if (t.cycle !== cycle) continue;
-    const montant = amountOf(t);
+    if (textOf(t.cycle) !== cycle) continue;
+    const montant = figureOf(t.montant);
     count += 1;
     solde += montant;
     sums.set(t.panier, (sums.get(t.panier) ?? 0) + montant);

@@ -82,6 +82,13 @@ describe('operations', () => {
     expect(store.importedHashes).toEqual(['h1', 'h2', 'h3']);
   });
 
+  it('commitImport in replace mode keeps restored records whose date is not text', async () => {
+    const odd = [undefined, null, 20240315].map((date, i) => record(`odd${i}`, date as never));
+    const { store } = await storeWith([record('inside', '2024-03-15'), ...odd]);
+    store.commitImport([row('2024-03-02', 'h')], { first: '2024-03-01', last: '2024-03-31' });
+    expect(store.transactions.map((t) => t.description)).toEqual(['row h', 'odd0', 'odd1', 'odd2']);
+  });
+
   it('commitImport without range or rows changes nothing but still saves', async () => {
     const { store, backend } = await storeWith([record('a', '2024-01-01')], ['x', 'y']);
     store.commitImport([]);

@@ -127,9 +127,7 @@ export class BudgetStore {
   }
 
   commitImport(rows: readonly CommitRow[], range?: DateRange): void {
-    const kept = range
-      ? this.#transactions.filter((t) => t.date < range.first || t.date > range.last)
-      : this.#transactions;
+    const kept = range ? this.#transactions.filter((t) => !inRange(t.date, range)) : this.#transactions;
     const added = rows.map((row) => ({
       id: newId(),
       date: row.date,
@@ -192,6 +190,11 @@ export class BudgetStore {
       },
     );
   }
+}
+
+// Only a date text inside the period is replaced: a restored record without one stays.
+function inRange(date: unknown, range: DateRange): boolean {
+  return typeof date === 'string' && date >= range.first && date <= range.last;
 }
 
 // Lists and records come from stored or restored JSON; anything else in their place is dropped.
