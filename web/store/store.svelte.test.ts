@@ -158,6 +158,18 @@ describe('saving', () => {
     expect(log).toHaveBeenCalledTimes(1);
   });
 
+  it('flags a write that fails before it begins', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { store, backend } = await storeWith([]);
+    backend.save.mockImplementationOnce(() => {
+      throw new RangeError('Maximum call stack size exceeded');
+    });
+    store.remove('x');
+    await vi.advanceTimersByTimeAsync(250);
+    expect(store.saveFailed).toBe(true);
+    await expect(store.flush()).resolves.toBeUndefined();
+  });
+
   it('flush starts the pending write at once and waits for it', async () => {
     const { store, backend } = await storeWith([]);
     store.remove('x');

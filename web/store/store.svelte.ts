@@ -180,7 +180,7 @@ export class BudgetStore {
     this.#pendingSave = undefined;
     const attempt = ++this.#writes;
     // Writes commit in the order started, so only the latest one's outcome counts.
-    this.#lastWrite = this.#backend.save(this.document()).then(
+    this.#lastWrite = this.#startWrite().then(
       () => {
         if (attempt === this.#writes) this.#saveFailed = false;
       },
@@ -189,6 +189,15 @@ export class BudgetStore {
         if (attempt === this.#writes) this.#saveFailed = true;
       },
     );
+  }
+
+  // Whatever fails, even before the write begins, must reach the save-failure notice.
+  #startWrite(): Promise<void> {
+    try {
+      return this.#backend.save(this.document());
+    } catch (error) {
+      return Promise.reject(error);
+    }
   }
 }
 

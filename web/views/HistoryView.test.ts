@@ -268,4 +268,15 @@ describe('HistoryView', () => {
     ]);
     expect(message()).toBeNull();
   });
+
+  it.each([
+    ['the backup', 'Export JSON', () => vi.spyOn(store, 'exportJSON').mockImplementation(() => { throw new RangeError('Maximum call stack size exceeded'); }), 'Maximum call stack size exceeded'],
+    ['the CSV', 'CSV', () => vi.spyOn(platform, 'download').mockImplementation(() => { throw new Error('mémoire insuffisante'); }), 'mémoire insuffisante'],
+  ])('says so when %s cannot be exported', async (_, button, fail, cause) => {
+    store.importJSON(restoreText([record('a', 'Loyer', -42.5)]));
+    fail();
+    render(HistoryView);
+    await fireEvent.click(screen.getByRole('button', { name: button }));
+    expect(message()).toBe(`Export impossible : ${cause}`);
+  });
 });
