@@ -11,11 +11,15 @@ const description = () => screen.getByLabelText('Description') as HTMLInputEleme
 afterEach(() => vi.restoreAllMocks());
 
 describe('Frame', () => {
-  it('shows the four tabs in order in both lists, the dashboard active', () => {
+  it('shows the four tabs in order in both lists, each with its drawn icon, the dashboard active', () => {
     render(Frame);
     for (const nav of screen.getAllByRole('navigation')) {
-      const labels = [...nav.querySelectorAll('button')].map((b) => b.textContent?.trim());
-      expect(labels).toEqual(['◧ Dashboard', '＋ Saisie', '↥ Import', '≣ Historique']);
+      const buttons = [...nav.querySelectorAll('button')];
+      expect(buttons.map((b) => b.textContent?.trim())).toEqual(['Dashboard', 'Saisie', 'Import', 'Historique']);
+      // No glyph is left to a font: each icon is a path, hidden from screen readers.
+      const icons = buttons.map((b) => b.querySelector('svg'));
+      expect(icons.map((svg) => svg?.getAttribute('aria-hidden'))).toEqual(['true', 'true', 'true', 'true']);
+      expect(new Set(icons.map((svg) => svg?.querySelector('path')?.getAttribute('d'))).size).toBe(4);
     }
     expect(tab('Dashboard').getAttribute('aria-current')).toBe('page');
     expect(screen.getByText('Tableau de bord')).toBeTruthy();

@@ -269,6 +269,16 @@ describe('HistoryView', () => {
     expect(message()).toBeNull();
   });
 
+  it('opens the file chooser from "Importer", a button the keyboard reaches even without records', async () => {
+    render(HistoryView);
+    const button = screen.getByRole<HTMLButtonElement>('button', { name: 'Importer' });
+    const open = vi.spyOn(fileField(), 'click').mockImplementation(() => {});
+    button.focus();
+    expect(document.activeElement).toBe(button);
+    await fireEvent.click(button);
+    expect(open).toHaveBeenCalledTimes(1);
+  });
+
   it.each([
     ['the backup', 'Export JSON', () => vi.spyOn(store, 'exportJSON').mockImplementation(() => { throw new RangeError('Maximum call stack size exceeded'); }), 'Maximum call stack size exceeded'],
     ['the CSV', 'CSV', () => vi.spyOn(platform, 'download').mockImplementation(() => { throw new Error('mémoire insuffisante'); }), 'mémoire insuffisante'],
