@@ -138,9 +138,19 @@ describe('a value nested 10,000 levels deep in one field', () => {
     return depth;
   }
 
+  const fromDatabase = () =>
+    vi.spyOn(LocalDatabase.prototype, 'load').mockResolvedValue({
+      version: 1,
+      transactions: [record()],
+      config: DEFAULT_CONFIG,
+      importedHashes: [],
+    });
+  const fromLegacy = () =>
+    (storage = memoryStorage({ 'tallybook.transactions.v1': `[${JSON.stringify(T1).replace('"Loyer"', deepText)}]` }));
+
   it.each([
-    ['the database', () => vi.spyOn(LocalDatabase.prototype, 'load').mockResolvedValue({ version: 1, transactions: [record()], config: DEFAULT_CONFIG, importedHashes: [] })],
-    ['legacy storage', () => (storage = memoryStorage({ 'tallybook.transactions.v1': `[${JSON.stringify(T1).replace('"Loyer"', deepText)}]` }))],
+    ['the database', fromDatabase],
+    ['legacy storage', fromLegacy],
   ])('from %s is kept through every later save', async (_, arrange) => {
     arrange();
     // Node's structured clone has a smaller stack than the web view's, so the writes are caught here.

@@ -279,14 +279,18 @@ describe('HistoryView', () => {
     expect(open).toHaveBeenCalledTimes(1);
   });
 
+  const failing = (error: Error) => () => {
+    throw error;
+  };
+
   it.each([
-    ['the backup', 'Export JSON', () => vi.spyOn(store, 'exportJSON').mockImplementation(() => { throw new RangeError('Maximum call stack size exceeded'); }), 'Maximum call stack size exceeded'],
-    ['the CSV', 'CSV', () => vi.spyOn(platform, 'download').mockImplementation(() => { throw new Error('mémoire insuffisante'); }), 'mémoire insuffisante'],
-  ])('says so when %s cannot be exported', async (_, button, fail, cause) => {
+    ['the backup', 'Export JSON', () => vi.spyOn(store, 'exportJSON'), new RangeError('Maximum call stack size exceeded')],
+    ['the CSV', 'CSV', () => vi.spyOn(platform, 'download'), new Error('mémoire insuffisante')],
+  ])('says so when %s cannot be exported', async (_, button, spy, error) => {
     store.importJSON(restoreText([record('a', 'Loyer', -42.5)]));
-    fail();
+    spy().mockImplementation(failing(error));
     render(HistoryView);
     await fireEvent.click(screen.getByRole('button', { name: button }));
-    expect(message()).toBe(`Export impossible : ${cause}`);
+    expect(message()).toBe(`Export impossible : ${error.message}`);
   });
 });
