@@ -1,3 +1,5 @@
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { afterEach, expect, it } from 'vitest';
 import type { WebDriver } from 'selenium-webdriver';
 import { App } from './app';
@@ -37,6 +39,15 @@ function watchFileField(driver: WebDriver, accept: string): Promise<unknown> {
     field.addEventListener('cancel', () => window.fileFieldEvents.push('chooser answered'));`);
 }
 
+/** Keeps a picture of the focus ring beside the tabs' screenshots, for a look by eye. */
+async function shoot(driver: WebDriver, name: string): Promise<void> {
+  const folder = resolve('build/e2e-screenshots');
+  mkdirSync(folder, { recursive: true });
+  // A screenshot can show an older frame: wait for two more paints first.
+  await driver.executeScript('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
+  writeFileSync(join(folder, `${name}.png`), Buffer.from(await driver.takeScreenshot(), 'base64'));
+}
+
 const fileFieldEvents = (driver: WebDriver) => driver.executeScript('return window.fileFieldEvents');
 
 it('reaches every tab, "Importer" and the drop zone with Tab, shows the focus ring, and asks for a file with Enter and Space', async () => {
@@ -48,6 +59,7 @@ it('reaches every tab, "Importer" and the drop zone with Tab, shows the focus ri
   await tabTo(app, 'Historique');
   await app.pressKeys('Return');
   await tabTo(app, 'Importer');
+  await shoot(driver, 'focus-importer');
   await watchFileField(driver, '.json');
   await app.pressKeys('Return');
   await expect.poll(() => fileFieldEvents(driver)).toEqual(['click by the user', 'chooser answered']);
@@ -55,6 +67,7 @@ it('reaches every tab, "Importer" and the drop zone with Tab, shows the focus ri
   await tabTo(app, 'Import');
   await app.pressKeys('space');
   await tabTo(app, /^Choisir le fichier CSV Revolut/);
+  await shoot(driver, 'focus-drop-zone');
   await watchFileField(driver, '.csv');
   await app.pressKeys('space');
   await expect.poll(() => fileFieldEvents(driver)).toEqual(['click by the user', 'chooser answered']);
