@@ -1,8 +1,8 @@
 import { afterEach, expect, it } from 'vitest';
 import { By, type WebDriver } from 'selenium-webdriver';
 import { App } from './app';
-import { enter } from './entry-form';
-import { cellsOf, clippedTexts, openTab, storedTransactions, textsOf } from './pages';
+import { enter, fill } from './entry-form';
+import { byText, cellsOf, clippedTexts, openTab, storedTransactions, textsOf } from './pages';
 
 let app: App | undefined;
 afterEach(async () => app?.stop());
@@ -52,4 +52,23 @@ it('shows an income and an expense entered in Saisie on their cycle, in French f
   app = await App.start(home);
   await app.ready();
   await expectMarchDashboard(app.driver);
+});
+
+it('takes amounts as a French user types them and says which it refuses', async () => {
+  app = await App.start();
+  await app.ready();
+  const { driver } = app;
+  const entry = { basket: 'Envie', subCategory: 'Sortie', date: '2025-03-05' };
+  await enter(driver, { ...entry, description: 'Cinéma', amount: '12,50' });
+  await enter(driver, { ...entry, description: 'Concert', amount: `1${NNBSP}234,5` });
+  await enter(driver, { ...entry, description: 'Café', amount: '0,99' });
+  await expect.poll(async () => (await storedTransactions(driver)).map((t) => [t.description, t.montant])).toEqual([
+    ['Café', -0.99],
+    ['Concert', -1234.5],
+    ['Cinéma', -12.5],
+  ]);
+
+  await fill(driver, { ...entry, description: 'Erreur', amount: '12,505' });
+  expect(await (await byText(driver, 'p', 'Montant invalide')).isDisplayed()).toBe(true);
+  expect(await (await byText(driver, 'button', 'Enregistrer la dépense')).isEnabled()).toBe(false);
 });

@@ -48,6 +48,11 @@ describe.each([767, 768, 1024])('at %i px wide', (width) => {
     const sidebar = await driver.findElement(By.css('aside')).isDisplayed();
     const bottomBar = await driver.findElement(By.css('.bottom-bar')).isDisplayed();
     expect([sidebar, bottomBar]).toEqual(width >= 768 ? [true, false] : [false, true]);
+    // Drawn, not typed: each tab's icon has its size whatever fonts the machine has.
+    const icons = await driver.executeScript(`return [...document.querySelectorAll('nav button')]
+      .filter((b) => b.offsetParent !== null)
+      .map((b) => { const r = b.querySelector('svg').getBoundingClientRect(); return [b.textContent.trim(), r.width, r.height]; })`);
+    expect(icons).toEqual(TABS.map((tab) => [tab, 18, 18]));
     for (const tab of TABS) {
       await openTab(driver, tab);
       if (tab === 'Tendances') await driver.wait(until.elementLocated(By.css('svg[role="group"]')), 5000);

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import {
   countDated,
   cycleBounds,
@@ -214,14 +214,20 @@ describe('listCycles', () => {
   it.each([
     [[]],
     [withCycles('', '')],
-    [withCycles(undefined, null, 202503)],
+    [withCycles(undefined, null, '')],
   ])('is empty without usable labels: %j', (list) => {
     expect(listCycles(list)).toEqual([]);
   });
 
-  it('keeps first-seen order for equal keys and puts yearless labels last', () => {
-    const list = withCycles('n/a', '2025 Mars', '2024 mars', '2025 fevrier', 'autre', '2025 mars');
-    expect(listCycles(list)).toEqual(['2025 mars', '2025 Mars', '2025 fevrier', '2024 mars', 'n/a', 'autre']);
+  it('lists labels that are no text as their text, numbers by their year', () => {
+    expect(listCycles(withCycles(202503, '2025 mars', true, null))).toEqual(['202503', '2025 mars', 'true']);
+  });
+
+  it('orders equal keys and yearless labels by text, whatever the records’ order', () => {
+    const labels = ['n/a', '2025 Mars', '-5 mars', '2024 mars', '2025 fevrier', 'autre', '2025 mars', ' 2025 avril'];
+    const expected = ['2025 mars', '2025 Mars', '2025 fevrier', '2024 mars', ' 2025 avril', '-5 mars', 'autre', 'n/a'];
+    expect(listCycles(withCycles(...labels))).toEqual(expected);
+    expect(listCycles(withCycles(...labels.reverse()))).toEqual(expected);
   });
 });
 
@@ -232,5 +238,14 @@ describe('todayIso', () => {
     [new Date(2026, 0, 1, 0, 0, 0), '2026-01-01'],
   ])('%s → %s', (now, iso) => {
     expect(todayIso(now)).toBe(iso);
+  });
+
+  it('reads today’s local date without an argument', () => {
+    vi.useFakeTimers({ now: new Date(2025, 6, 14, 23, 30) });
+    try {
+      expect(todayIso()).toBe('2025-07-14');
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

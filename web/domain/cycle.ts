@@ -1,3 +1,4 @@
+import { textOf } from './field-value';
 import type { Transaction } from './vocabulary';
 
 export const MOIS = [
@@ -99,29 +100,33 @@ export function countDated(transactions: readonly Transaction[]): number {
 
 /** year × 100 + month number; NaN when the year piece is not a number. */
 export function cycleSortKey(label: string): number {
-  const [year = '', month = ''] = String(label).split(' ');
+  const [year = '', month = ''] = textOf(label).split(' ');
   if (!/^\d+$/.test(year)) return NaN;
   return Number(year) * 100 + (MOIS as readonly string[]).indexOf(month) + 1;
 }
 
 /**
- * Distinct non-empty cycle labels, newest first. Labels without a numeric year
- * (only restored data has them) go last, in order of first appearance.
+ * Distinct non-empty cycle labels, newest first; a label that is no text
+ * (only restored data has them) is listed as its text. Labels without a
+ * numeric year go last; equal keys go by text, so the order never depends on
+ * the records' order.
  */
 export function listCycles(transactions: readonly Transaction[]): string[] {
   const labels = new Set<string>();
   for (const t of transactions) {
-    if (typeof t.cycle === 'string' && t.cycle !== '') labels.add(t.cycle);
+    const label = textOf(t.cycle);
+    if (label !== '') labels.add(label);
   }
-  const keyed = [...labels].map((label) => ({ label, key: cycleSortKey(label) }));
-  keyed.sort((a, b) => orderKey(b.key) - orderKey(a.key));
+  const keyed = [...labels].map((label) => ({ label, key: orderKey(cycleSortKey(label)) }));
+  keyed.sort((a, b) => b.key - a.key || byText(a.label, b.label));
   return keyed.map((k) => k.label);
 }
 
 // Well-formed keys are never negative.
 const orderKey = (key: number) => (Number.isNaN(key) ? -1 : key);
+const byText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 
-/** The local calendar date of `now` as YYYY-MM-DD. */
-export function todayIso(now: Date): string {
+/** The local calendar date of `now` (today by default) as YYYY-MM-DD. */
+export function todayIso(now: Date = new Date()): string {
   return `${now.getFullYear()}-${twoDigits(now.getMonth() + 1)}-${twoDigits(now.getDate())}`;
 }

@@ -131,10 +131,21 @@ describe('summarizeCycle', () => {
   it.each([
     ['absent', {}],
     ['null', { cibles: null }],
-    ['holding text', { cibles: { Besoin: '35' } }],
   ])('counts every target as 0 when cibles is %s', (_, config) => {
     const budget = summarize([tx('Revenus', 1000)], config as never).budget;
     expect(budget.map((l) => [l.ciblePct, l.cibleEur])).toEqual([[0, 0], [0, 0], [0, 0], [0, 0]]);
+  });
+
+  it.each([
+    ['35', 35],
+    [' 12.5 ', 12.5],
+    ['abc', 0],
+    [null, 0],
+    [Infinity, 0],
+    [{}, 0],
+  ])('reads a target of %j as amounts are read: %d %%', (cible, pct) => {
+    const besoin = line([tx('Revenus', 1000)], 'Besoin', { cibles: { Besoin: cible } } as never);
+    expect([besoin.ciblePct, besoin.cibleEur]).toEqual([pct, pct * 10]);
   });
 
   it('keeps taxes out of spending and the budget lines', () => {
@@ -228,6 +239,11 @@ describe('summarizeCycle with records restored in the wrong shape', () => {
     const summary = summarize([{ ...tx('Besoin', -10), sousCategorie: unreadable }, { ...tx('Envie', 0), montant: unreadable }]);
     expect(summary).toMatchObject({ besoin: 10, envie: 0, nbTransactions: 2 });
     expect(summary.topSousCategories).toEqual([{ label: '[object Object]', panier: 'Besoin', total: 10 }]);
+  });
+
+  it('counts a record whose cycle is no text in the cycle of that text', () => {
+    const numbered = { ...tx('Besoin', -10), cycle: 202503 } as unknown as Transaction;
+    expect(summarizeCycle([numbered, tx('Besoin', -5)], '202503', DEFAULT_CONFIG)).toMatchObject({ besoin: 10, nbTransactions: 1 });
   });
 
   it('does not change its inputs', () => {

@@ -42,9 +42,9 @@ export interface CycleSummary {
 const SPENDING_PANIERS: readonly string[] = ['Besoin', 'Envie', 'Développement'];
 const TOP_COUNT = 6;
 
-// Restored records may hold text or nothing as amount; unreadable ones count as 0.
-function amountOf(t: Transaction): number {
-  const value = typeof t.montant === 'number' ? t.montant : numberOf(t.montant);
+// Restored records and targets may hold text or nothing as a number; unreadable ones count as 0.
+function figureOf(field: unknown): number {
+  const value = numberOf(field);
   return Number.isFinite(value) ? value : 0;
 }
 
@@ -77,8 +77,7 @@ class SpendingGroups {
 }
 
 function budgetLine(panier: string, reel: number, revenus: number, config: BudgetConfig): BudgetLine {
-  const cible = config?.cibles?.[panier];
-  const ciblePct = typeof cible === 'number' ? cible : 0;
+  const ciblePct = figureOf(config?.cibles?.[panier]);
   const cibleEur = (ciblePct / 100) * revenus;
   const ecart = reel - cibleEur;
   const divisor = revenus === 0 ? 1 : revenus;
@@ -106,7 +105,7 @@ export class CycleTotals {
   private count = 0;
 
   add(t: Transaction): void {
-    const montant = amountOf(t);
+    const montant = figureOf(t.montant);
     this.count += 1;
     this.solde += montant;
     this.sums.set(t.panier, (this.sums.get(t.panier) ?? 0) + montant);
@@ -160,7 +159,7 @@ export function summarizeCycle(
 ): CycleSummary {
   const totals = new CycleTotals();
   for (const t of transactions) {
-    if (t.cycle === cycle) totals.add(t);
+    if (textOf(t.cycle) === cycle) totals.add(t);
   }
   return totals.summary(cycle, config);
 }

@@ -60,7 +60,7 @@ describe('cycleTrends', () => {
   it('lists the cycles oldest first, odd labels before the dated ones, unlabelled records nowhere', () => {
     const [, transactions] = HISTORIES[3];
     expect(cycleTrends(transactions, DEFAULT_CONFIG).map((t) => t.summary.cycle)).toEqual([
-      'mars', '2024 décembre', '2025 mars',
+      'mars', '42', '2024 décembre', '2025 mars',
     ]);
   });
 

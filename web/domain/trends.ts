@@ -1,4 +1,5 @@
 import { listCycles } from './cycle';
+import { textOf } from './field-value';
 import { CycleTotals, type CycleSummary, type SubCategoryTotal } from './summary';
 import { BUDGET_PANIERS, type BudgetConfig, type Transaction } from './vocabulary';
 
@@ -14,10 +15,12 @@ export interface CycleTrend {
  * a cycle label count in none, as there.
  */
 export function cycleTrends(transactions: readonly Transaction[], config: BudgetConfig): CycleTrend[] {
-  const byCycle = new Map<unknown, CycleTotals>();
+  // Keyed by text, as the summary matches cycles: a restored numeric label counts too.
+  const byCycle = new Map<string, CycleTotals>();
   for (const t of transactions) {
-    let totals = byCycle.get(t.cycle);
-    if (!totals) byCycle.set(t.cycle, (totals = new CycleTotals()));
+    const label = textOf(t.cycle);
+    let totals = byCycle.get(label);
+    if (!totals) byCycle.set(label, (totals = new CycleTotals()));
     totals.add(t);
   }
   // listCycles reads only the label: ordering one record per cycle spares a second pass.

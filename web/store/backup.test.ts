@@ -75,7 +75,7 @@ describe('parseDocument', () => {
   it.each([
     ['an array', (depth: number) => '['.repeat(depth) + ']'.repeat(depth)],
     ['an object', (depth: number) => '{"a":'.repeat(depth) + 'null' + '}'.repeat(depth)],
-  ])('refuses %s nested deeper than 1000 levels, which could not be saved or exported', (_, nested) => {
+  ])('refuses %s nested deeper than 1000 levels', (_, nested) => {
     const text = (depth: number) => `{"transactions": [${nested(depth - 2)}]}`;
     expect(parseDocument(text(1000)).transactions).toHaveLength(1);
     expect(() => parseDocument(text(1001))).toThrow('Format JSON invalide : imbrication trop profonde.');

@@ -1,18 +1,18 @@
 import { DEFAULT_CONFIG, todayIso } from '../domain';
 import { DOCUMENT_VERSION, snapshot, type BudgetDocument } from './document';
+import { jsonText } from './json-text';
 
 export const BACKUP_MEDIA_TYPE = 'application/json';
 
 const MISSING_TRANSACTIONS = 'Format JSON invalide : « transactions » manquant.';
 const TOO_DEEP = 'Format JSON invalide : imbrication trop profonde.';
 
-// Copying and writing the document recurse once per level: a deeper backup
-// would be restored, then fail every save and every export.
+// No budget holds such nesting, and the backup text grows with the square of the depth.
 const MAX_DEPTH = 1000;
 
 /** The backup text: two-space indentation, members in the records' own order. */
 export function serializeDocument(document: BudgetDocument): string {
-  return JSON.stringify(document, null, 2);
+  return jsonText(document)!;
 }
 
 /** Reads a backup text; throws with the JSON reader's message or a French one. */

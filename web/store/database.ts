@@ -26,10 +26,11 @@ export class LocalDatabase {
     const db = await open();
     try {
       const transaction = db.transaction(STORE, 'readwrite');
-      transaction.objectStore(STORE).put(document, KEY);
+      const request = transaction.objectStore(STORE).put(document, KEY);
       await new Promise<void>((resolve, reject) => {
         transaction.oncomplete = () => resolve();
-        transaction.onerror = () => reject(transaction.error);
+        // The transaction's own error is still null while the request's error event runs.
+        transaction.onerror = () => reject(request.error ?? new Error('écriture refusée'));
         // A transaction abandoned without an error (quota, shutdown) must not look like a success.
         transaction.onabort = () => reject(transaction.error ?? new Error('écriture abandonnée'));
       });

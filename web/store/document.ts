@@ -15,15 +15,26 @@ export interface BudgetDocument {
 
 /**
  * Deep copy of JSON-shaped data: lists element by element, records key by
- * key in their order; everything else is taken as it is.
+ * key in their order; everything else is taken as it is. Works through its
+ * own list rather than the call stack, so that any depth the database could
+ * store is copied.
  */
 export function snapshot<T>(value: T): T {
-  if (Array.isArray(value)) return value.map(snapshot) as T;
-  if (value !== null && typeof value === 'object') {
-    // fromEntries defines every key as a member: a restored "__proto__" stays one.
-    return Object.fromEntries(Object.entries(value).map(([key, item]) => [key, snapshot(item)])) as T;
+  const holder: Record<string, unknown> = { value };
+  const pending: [Record<string, unknown>, string][] = [[holder, 'value']];
+  for (let next = pending.pop(); next; next = pending.pop()) {
+    const [target, key] = next;
+    const item = target[key];
+    if (item === null || typeof item !== 'object') continue;
+    // fromEntries defines every key as a member: a restored "__proto__" stays one,
+    // and assigning to it below writes that member.
+    const copy = (
+      Array.isArray(item) ? item.slice() : Object.fromEntries(Object.entries(item))
+    ) as Record<string, unknown>;
+    target[key] = copy;
+    for (const member of Object.keys(copy)) pending.push([copy, member]);
   }
-  return value;
+  return holder.value as T;
 }
 
 export function freshDocument(): BudgetDocument {

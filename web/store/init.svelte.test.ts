@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_CONFIG } from '../domain';
 import { platform } from '../platform';
 import { LocalDatabase } from './database';
+import type { BudgetDocument } from './document';
 import { BudgetStore } from './store.svelte';
 
 const T1 = { id: 'a', date: '2024-03-01', cycle: '2024 mars', description: 'Loyer', montant: -800, panier: 'Besoin', sousCategorie: 'Logement' };
@@ -122,5 +123,49 @@ describe('start-up', () => {
       request.onsuccess = () => resolve('deleted');
     });
     expect(deleted).toBe('deleted');
+  });
+});
+
+describe('a value nested 10,000 levels deep in one field', () => {
+  const DEPTH = 10_000;
+  const deepText = '['.repeat(DEPTH) + '"fond"' + ']'.repeat(DEPTH);
+  const record = () => ({ ...T1, description: JSON.parse(deepText) });
+
+  // The depth of the nesting in the description of the document's first record.
+  function depthIn(document: BudgetDocument): number {
+    let depth = 0;
+    for (let value: unknown = document.transactions[0].description; Array.isArray(value); value = value[0]) depth++;
+    return depth;
+  }
+
+  const fromDatabase = () =>
+    vi.spyOn(LocalDatabase.prototype, 'load').mockResolvedValue({
+      version: 1,
+      transactions: [record()],
+      config: DEFAULT_CONFIG,
+      importedHashes: [],
+    });
+  const fromLegacy = () =>
+    (storage = memoryStorage({ 'tallybook.transactions.v1': `[${JSON.stringify(T1).replace('"Loyer"', deepText)}]` }));
+
+  it.each([
+    ['the database', fromDatabase],
+    ['legacy storage', fromLegacy],
+  ])('from %s is kept through every later save', async (_, arrange) => {
+    arrange();
+    // Node's structured clone has a smaller stack than the web view's, so the writes are caught here.
+    const save = vi.spyOn(LocalDatabase.prototype, 'save').mockResolvedValue();
+    const store = await started();
+    vi.useFakeTimers();
+    try {
+      store.add({ ...T1, description: 'Café' });
+      await vi.advanceTimersByTimeAsync(250);
+      expect(store.saveFailed).toBe(false);
+      const written = save.mock.calls.at(-1)![0];
+      expect(written.transactions.map((t) => typeof t.description)).toEqual(['string', 'object']);
+      expect(depthIn({ ...written, transactions: written.transactions.slice(1) })).toBe(DEPTH);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -83,6 +83,13 @@ describe('operations', () => {
     expect(store.importedHashes).toEqual(['h1', 'h2', 'h3']);
   });
 
+  it('commitImport in replace mode keeps restored records whose date is not text', async () => {
+    const odd = [undefined, null, 20240315].map((date, i) => record(`odd${i}`, date as never));
+    const { store } = await storeWith([record('inside', '2024-03-15'), ...odd]);
+    store.commitImport([row('2024-03-02', 'h')], { first: '2024-03-01', last: '2024-03-31' });
+    expect(store.transactions.map((t) => t.description)).toEqual(['row h', 'odd0', 'odd1', 'odd2']);
+  });
+
   it('commitImport without range or rows changes nothing but still saves', async () => {
     const { store, backend } = await storeWith([record('a', '2024-01-01')], ['x', 'y']);
     store.commitImport([]);
@@ -150,6 +157,18 @@ describe('saving', () => {
     await vi.advanceTimersByTimeAsync(250);
     expect(store.saveFailed).toBe(false);
     expect(log).toHaveBeenCalledTimes(1);
+  });
+
+  it('flags a write that fails before it begins', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { store, backend } = await storeWith([]);
+    backend.save.mockImplementationOnce(() => {
+      throw new RangeError('Maximum call stack size exceeded');
+    });
+    store.remove('x');
+    await vi.advanceTimersByTimeAsync(250);
+    expect(store.saveFailed).toBe(true);
+    await expect(store.flush()).resolves.toBeUndefined();
   });
 
   it('flush starts the pending write at once and waits for it', async () => {

@@ -156,9 +156,7 @@ export class BudgetStore {
   }
 
   commitImport(rows: readonly CommitRow[], range?: DateRange): void {
-    const kept = range
-      ? this.#transactions.filter((t) => t.date < range.first || t.date > range.last)
-      : this.#transactions;
+    const kept = range ? this.#transactions.filter((t) => !inRange(t.date, range)) : this.#transactions;
     const added = rows.map((row) => ({
       id: newId(),
       date: row.date,
@@ -212,7 +210,7 @@ export class BudgetStore {
     this.#pendingSave = undefined;
     const attempt = ++this.#writes;
     // Writes commit in the order started, so only the latest one's outcome counts.
-    this.#lastWrite = this.#backend.save(this.document()).then(
+    this.#lastWrite = this.#startWrite().then(
       () => {
         if (attempt === this.#writes) this.#saveFailed = false;
       },
@@ -222,6 +220,20 @@ export class BudgetStore {
       },
     );
   }
+
+  // Whatever fails, even before the write begins, must reach the save-failure notice.
+  #startWrite(): Promise<void> {
+    try {
+      return this.#backend.save(this.document());
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  }
+}
+
+// Only a date text inside the period is replaced: a restored record without one stays.
+function inRange(date: unknown, range: DateRange): boolean {
+  return typeof date === 'string' && date >= range.first && date <= range.last;
 }
 
 // Lists and records come from stored or restored JSON; anything else in their place is dropped.

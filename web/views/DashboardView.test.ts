@@ -33,6 +33,10 @@ describe('DashboardView cycle choice', () => {
     show([]);
     expect(options()).toEqual(['2025 Avril (auto)']);
     expect(emptyState()).not.toBeNull();
+    // Its chart is drawn: an emoji needs a font a stock system lacks.
+    const card = emptyState()!.parentElement!;
+    expect(card.querySelector('svg path')).not.toBeNull();
+    expect(card.textContent).not.toMatch(/\p{Extended_Pictographic}/u);
     expect(screen.getByText('Saisis une dépense ou importe un relevé Revolut.')).toBeTruthy();
     expect(screen.queryByText('Revenus')).toBeNull();
   });

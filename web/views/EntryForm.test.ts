@@ -80,20 +80,39 @@ describe('EntryForm', () => {
   it.each([
     ['   ', '12', false],
     ['Loyer', '', false],
-    ['Loyer', '0', false],
-    ['Loyer', '-5', false],
-    ['Loyer', '0.01', true],
+    ['Loyer', '0,01', true],
+    ['Loyer', '12,50', true],
   ])('description %j with amount %j: submit enabled %s', async (description, amount, enabled) => {
     await type('Description', description);
     await type('Montant', amount);
     expect(submitButton().disabled).toBe(!enabled);
   });
 
+  it('is a text field with the decimal keypad, so that a comma reaches the page', () => {
+    expect([field('Montant').type, field('Montant').inputMode, field('Montant').placeholder]).toEqual(['text', 'decimal', '0,00']);
+  });
+
+  it.each(['12,', 'abc', '12,505', '1e3', '0', '0,00', '-5', '12,50 €'])(
+    'says why %j is refused instead of only disabling the button',
+    async (amount) => {
+      await type('Description', 'Loyer');
+      await type('Montant', amount);
+      expect(submitButton().disabled).toBe(true);
+      expect(screen.getByText('Montant invalide')).toBeTruthy();
+      expect(field('Montant').getAttribute('aria-invalid')).toBe('true');
+      await type('Montant', '  ');
+      expect(screen.queryByText('Montant invalide')).toBeNull();
+    },
+  );
+
   it.each([
-    [false, '12.5', -12.5],
+    [false, '12,50', -12.5],
     [true, '12.5', 12.5],
-    [false, '3.456', -3.456],
-  ])('income %s, amount %s: builds the record with montant %s', async (income, amount, montant) => {
+    [false, '1 234,50', -1234.5],
+    [false, '1\u00a0234,5', -1234.5],
+    [true, '1\u202f234,50', 1234.5],
+    [false, '0,99', -0.99],
+  ])('income %s, amount %j: builds the record with montant %s', async (income, amount, montant) => {
     if (income) await fireEvent.click(direction());
     await type('Montant', amount);
     await type('Description', '  Courses du soir  ');
@@ -110,6 +129,7 @@ describe('EntryForm', () => {
       panier: 'Envie',
       sousCategorie: 'Sortie',
     });
+    expect(screen.queryByText('Montant invalide')).toBeNull();
   });
 
   it('stores "Autre" for a blank sub-category and an empty cycle for a cleared date', async () => {

@@ -19,11 +19,15 @@ globalThis.ResizeObserver ??= class {
 afterEach(() => vi.restoreAllMocks());
 
 describe('Frame', () => {
-  it('shows the tabs in order in both lists, the dashboard active', () => {
+  it('shows the six tabs in order in both lists, each with its drawn icon, the dashboard active', () => {
     render(Frame);
     for (const nav of screen.getAllByRole('navigation')) {
-      const labels = [...nav.querySelectorAll('button')].map((b) => b.textContent?.trim());
-      expect(labels).toEqual(['◧ Dashboard', '↗ Tendances', '＋ Saisie', '↥ Import', '≣ Historique', '⚙ Réglages']);
+      const buttons = [...nav.querySelectorAll('button')];
+      expect(buttons.map((b) => b.textContent?.trim())).toEqual(['Dashboard', 'Tendances', 'Saisie', 'Import', 'Historique', 'Réglages']);
+      // No glyph is left to a font: each icon is a path, hidden from screen readers.
+      const icons = buttons.map((b) => b.querySelector('svg'));
+      expect(icons.map((svg) => svg?.getAttribute('aria-hidden'))).toEqual(Array(6).fill('true'));
+      expect(new Set(icons.map((svg) => svg?.querySelector('path')?.getAttribute('d'))).size).toBe(6);
     }
     expect(tab('Dashboard').getAttribute('aria-current')).toBe('page');
     expect(screen.getByText('Tableau de bord')).toBeTruthy();

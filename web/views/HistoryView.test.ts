@@ -278,4 +278,29 @@ describe('HistoryView', () => {
     ]);
     expect(message()).toBeNull();
   });
+
+  it('opens the file chooser from "Importer", a button the keyboard reaches even without records', async () => {
+    render(HistoryView);
+    const button = screen.getByRole<HTMLButtonElement>('button', { name: 'Importer' });
+    const open = vi.spyOn(fileField(), 'click').mockImplementation(() => {});
+    button.focus();
+    expect(document.activeElement).toBe(button);
+    await fireEvent.click(button);
+    expect(open).toHaveBeenCalledTimes(1);
+  });
+
+  const failing = (error: Error) => () => {
+    throw error;
+  };
+
+  it.each([
+    ['the backup', 'Export JSON', () => vi.spyOn(store, 'exportJSON'), new RangeError('Maximum call stack size exceeded')],
+    ['the CSV', 'CSV', () => vi.spyOn(platform, 'download'), new Error('mémoire insuffisante')],
+  ])('says so when %s cannot be exported', async (_, button, spy, error) => {
+    store.importJSON(restoreText([record('a', 'Loyer', -42.5)]));
+    spy().mockImplementation(failing(error));
+    render(HistoryView);
+    await fireEvent.click(screen.getByRole('button', { name: button }));
+    expect(message()).toBe(`Export impossible : ${error.message}`);
+  });
 });

@@ -19,7 +19,7 @@ const NETFLIX = {
 };
 
 const fileField = () => screen.getByLabelText(/Choisir le fichier CSV Revolut/) as HTMLInputElement;
-const zone = () => fileField().closest('label')!;
+const zone = () => screen.getByRole('button', { name: /Choisir le fichier CSV Revolut/ });
 const cards = () => screen.queryAllByRole('article');
 const cardDescriptions = () => cards().map((card) => card.querySelector('.description')?.textContent);
 const button = (name: string | RegExp) => screen.getByRole('button', { name });
@@ -62,7 +62,16 @@ describe('ImportView', () => {
     );
     expect(fileField().accept).toBe('.csv,text/csv');
     expect(tileTexts()).toEqual([]);
-    expect(screen.queryByRole('button')).toBeNull();
+    expect(screen.getAllByRole('button')).toEqual([zone()]);
+  });
+
+  it('opens the file chooser from the zone, a button the keyboard reaches', async () => {
+    render(ImportView);
+    const open = vi.spyOn(fileField(), 'click').mockImplementation(() => {});
+    zone().focus();
+    expect(document.activeElement).toBe(zone());
+    await fireEvent.click(zone());
+    expect(open).toHaveBeenCalledTimes(1);
   });
 
   describe('with a statement whose Netflix row was imported before', () => {

@@ -32,11 +32,13 @@ describe('RootLayout', () => {
     expect(init).toHaveBeenCalledTimes(1);
   });
 
-  it('answers any other path with the 404 page', async () => {
+  it('answers any other path with the 404 page and logs it', async () => {
     await store.init();
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
     render(RootLayout, { path: '/historique' });
     expect(screen.getByRole('heading').textContent).toBe('404');
     expect(screen.getByText('Not Found')).toBeTruthy();
+    expect(log).toHaveBeenCalledWith(expect.objectContaining({ message: '404 Not Found: /historique' }));
   });
 
   it('shows the 500 page and logs the error when the page fails to build', async () => {

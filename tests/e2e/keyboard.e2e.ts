@@ -1,0 +1,74 @@
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { afterEach, expect, it } from 'vitest';
+import type { WebDriver } from 'selenium-webdriver';
+import { App } from './app';
+
+let app: App | undefined;
+afterEach(async () => app?.stop());
+
+/** The focused element's text and whether it shows the keyboard's focus ring. */
+function focused(driver: WebDriver): Promise<{ text: string; ring: boolean }> {
+  return driver.executeScript(`const e = document.activeElement;
+    const style = getComputedStyle(e);
+    return { text: e.textContent.trim(), ring: e.matches(':focus-visible') && style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 };`);
+}
+
+/** Presses Tab, as a keyboard does, until the element whose text is `text` has the focus. */
+async function tabTo(app: App, text: string | RegExp): Promise<void> {
+  for (let presses = 0; presses < 40; presses++) {
+    await app.pressKeys('Tab');
+    const now = await focused(app.driver);
+    if (typeof text === 'string' ? now.text === text : text.test(now.text)) {
+      expect(now.ring, `focus ring on "${now.text}"`).toBe(true);
+      return;
+    }
+  }
+  throw new Error(`Tab never reached "${text}"`);
+}
+
+/**
+ * Watches the file field for the chooser's request: under WebDriver, WebKit's
+ * automation answers the request itself instead of showing the native
+ * chooser, by cancelling it when no file was handed over first.
+ */
+function watchFileField(driver: WebDriver, accept: string): Promise<unknown> {
+  return driver.executeScript(`const field = document.querySelector('input[type=file][accept^="${accept}"]');
+    window.fileFieldEvents = [];
+    field.addEventListener('click', () => window.fileFieldEvents.push(navigator.userActivation.isActive ? 'click by the user' : 'click'));
+    field.addEventListener('cancel', () => window.fileFieldEvents.push('chooser answered'));`);
+}
+
+/** Keeps a picture of the focus ring beside the tabs' screenshots, for a look by eye. */
+async function shoot(driver: WebDriver, name: string): Promise<void> {
+  const folder = resolve('build/e2e-screenshots');
+  mkdirSync(folder, { recursive: true });
+  // A screenshot can show an older frame: wait for two more paints first.
+  await driver.executeScript('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
+  writeFileSync(join(folder, `${name}.png`), Buffer.from(await driver.takeScreenshot(), 'base64'));
+}
+
+const fileFieldEvents = (driver: WebDriver) => driver.executeScript('return window.fileFieldEvents');
+
+it('reaches every tab, "Importer" and the drop zone with Tab, shows the focus ring, and asks for a file with Enter and Space', async () => {
+  app = await App.start();
+  await app.ready();
+  const { driver } = app;
+  await app.focusWindow();
+
+  await tabTo(app, 'Historique');
+  await app.pressKeys('Return');
+  await tabTo(app, 'Importer');
+  await shoot(driver, 'focus-importer');
+  await watchFileField(driver, '.json');
+  await app.pressKeys('Return');
+  await expect.poll(() => fileFieldEvents(driver)).toEqual(['click by the user', 'chooser answered']);
+
+  await tabTo(app, 'Import');
+  await app.pressKeys('space');
+  await tabTo(app, /^Choisir le fichier CSV Revolut/);
+  await shoot(driver, 'focus-drop-zone');
+  await watchFileField(driver, '.csv');
+  await app.pressKeys('space');
+  await expect.poll(() => fileFieldEvents(driver)).toEqual(['click by the user', 'chooser answered']);
+});
