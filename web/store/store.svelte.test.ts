@@ -321,10 +321,10 @@ describe('restore points', () => {
     expect(backend.save).not.toHaveBeenCalled();
   });
 
-  it('restoring one is an undoable change; an unreadable one changes nothing', async () => {
+  it('restoring one is an undoable change; an unreadable one is never read', async () => {
     const { store, archive } = await storeWith([record('a', '2024-03-01')]);
     archive.read.mockResolvedValueOnce(JSON.stringify({ version: 1, transactions: [record('s', '2023-01-01')], config: DEFAULT_CONFIG, importedHashes: [] }));
-    await store.restoreSnapshot(7);
+    store.restoreSnapshot(await store.readSnapshot(7));
     expect(archive.read).toHaveBeenCalledWith(7);
     expect(store.transactions.map((t) => t.id)).toEqual(['s']);
     expect(store.lastChange).toEqual({ label: 'Point de restauration rétabli', destructive: true });
@@ -332,9 +332,8 @@ describe('restore points', () => {
     expect(store.transactions.map((t) => t.id)).toEqual(['a']);
 
     archive.read.mockResolvedValueOnce('{"tronqué');
-    await expect(store.restoreSnapshot(8)).rejects.toThrow();
-    archive.read.mockRejectedValueOnce(new Error('Point de restauration illisible.'));
-    await expect(store.restoreSnapshot(9)).rejects.toThrow('Point de restauration illisible.');
-    expect(store.transactions.map((t) => t.id)).toEqual(['a']);
+    await expect(store.readSnapshot(8)).rejects.toThrow();
+    archive.read.mockResolvedValueOnce('{"version": 1}');
+    await expect(store.readSnapshot(8)).rejects.toThrow('« transactions » manquant');
   });
 });

@@ -199,7 +199,12 @@ export class BudgetStore {
 
   /** Replaces the state by a backup's; on a bad text throws and changes nothing. */
   importJSON(text: string): void {
-    this.#change(stateOf(parseDocument(text)), { label: 'Sauvegarde restaurée', destructive: true });
+    this.restore(parseDocument(text));
+  }
+
+  /** Replaces the state by a read backup's. */
+  restore(document: BudgetDocument): void {
+    this.#change(stateOf(document), { label: 'Sauvegarde restaurée', destructive: true });
   }
 
   /** Goes back to the state before the last change, and saves it. */
@@ -243,9 +248,13 @@ export class BudgetStore {
     this.#restorePoints = await this.#archive.list();
   }
 
-  /** Makes a restore point the document, as an undoable change; throws when it is unreadable. */
-  async restoreSnapshot(id: number): Promise<void> {
-    const document = parseDocument(await this.#archive.read(id));
+  /** A restore point's document; throws when it is unreadable. */
+  async readSnapshot(id: number): Promise<BudgetDocument> {
+    return parseDocument(await this.#archive.read(id));
+  }
+
+  /** Replaces the state by a restore point's document, read by `readSnapshot`. */
+  restoreSnapshot(document: BudgetDocument): void {
     this.#change(stateOf(document), { label: 'Point de restauration rétabli', destructive: true });
   }
 
