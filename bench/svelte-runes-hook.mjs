@@ -2,6 +2,7 @@
 import { compileModule } from 'svelte/compiler';
 import { fileURLToPath } from 'node:url';
 
+/** @type {import('node:module').LoadHook} */
 export async function load(url, context, nextLoad) {
   const result = await nextLoad(url, context);
   if (!/\.svelte\.(ts|js)$/.test(url)) return result;
