@@ -34,7 +34,10 @@ const { BudgetStore } = await vite.ssrLoadModule('/web/store/store.svelte.ts');
 let scheduledSaves = 0;
 platform.setTimeout = () => ++scheduledSaves;
 platform.clearTimeout = () => {};
-const store = new BudgetStore({ load: async () => undefined, save: async () => {} });
+const store = new BudgetStore(
+  { load: async () => undefined, save: async () => {} },
+  { keep: async () => {}, list: async () => [], read: async () => '' },
+);
 
 const FIELDS = ['id', 'date', 'cycle', 'description', 'montant', 'panier', 'sousCategorie'];
 const ODD_KEYS = ['__proto__', 'toString', 'valueOf', 'constructor', 'hasOwnProperty', 'then', 'length', ''];

@@ -14,8 +14,29 @@ void editingCommand(gpointer window, const char* command) {
   webkit_web_view_execute_editing_command(viewOf(window), command);
 }
 
-void undo(GSimpleAction*, GVariant*, gpointer w) { editingCommand(w, WEBKIT_EDITING_COMMAND_UNDO); }
-void redo(GSimpleAction*, GVariant*, gpointer w) { editingCommand(w, WEBKIT_EDITING_COMMAND_REDO); }
+// The page answers true when it undid or redid a change of its data; false
+// (focus in a text field) or no answer leaves it to the web view's editing.
+void onPageHistoryAnswered(GObject* view, GAsyncResult* result, gpointer command) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  const bool handled = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  if (value) g_object_unref(value);
+  g_clear_error(&error);
+  if (!handled) webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(view), static_cast<const char*>(command));
+}
+
+// Ctrl+Z and the Edit menu end here, never in the page's key handlers.
+void pageHistory(gpointer window, const char* function, const char* command) {
+  webkit_web_view_call_async_javascript_function(viewOf(window), function, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 onPageHistoryAnswered, const_cast<char*>(command));
+}
+
+void undo(GSimpleAction*, GVariant*, gpointer w) {
+  pageHistory(w, "return window.tallybookUndo?.() === true;", WEBKIT_EDITING_COMMAND_UNDO);
+}
+void redo(GSimpleAction*, GVariant*, gpointer w) {
+  pageHistory(w, "return window.tallybookRedo?.() === true;", WEBKIT_EDITING_COMMAND_REDO);
+}
 void cut(GSimpleAction*, GVariant*, gpointer w) { editingCommand(w, WEBKIT_EDITING_COMMAND_CUT); }
 void copy(GSimpleAction*, GVariant*, gpointer w) { editingCommand(w, WEBKIT_EDITING_COMMAND_COPY); }
 void paste(GSimpleAction*, GVariant*, gpointer w) { editingCommand(w, WEBKIT_EDITING_COMMAND_PASTE); }

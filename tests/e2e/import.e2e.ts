@@ -84,7 +84,8 @@ it('imports a statement with a corrected basket, knows its rows again, and rebui
     'Boulangerie du Port · 2024-03-15 Auto',
   ]);
   await click(driver, 'button', 'Importer 2 transactions');
-  await byText(driver, 'p', '✓ 2 transactions importées.');
+  // A replacing import commits once its restore point is written.
+  await expect.poll(() => byText(driver, 'p', '✓ 2 transactions importées.').then(() => true, () => false)).toBe(true);
   await expect.poll(() => stored(driver)).toEqual([
     '2024-03-20 | Pharmacie Centrale | -18.3 | Non catégorisé | ',
     '2024-03-15 | Boulangerie du Port | -12.5 | Besoin | Alimentation',

@@ -81,7 +81,7 @@ export async function confirming(
 /** The record that the page keeps in its IndexedDB, read straight from the database. */
 export function storedDocument(driver: WebDriver): Promise<BudgetDocument | null> {
   return driver.executeScript(`return new Promise((resolve, reject) => {
-    const open = indexedDB.open('tallybook', 1);
+    const open = indexedDB.open('tallybook');
     open.onerror = () => reject(open.error);
     open.onsuccess = () => {
       const db = open.result;

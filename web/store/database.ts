@@ -2,9 +2,12 @@ import { platform } from '../platform';
 import type { BudgetDocument } from './document';
 
 const DATABASE = 'tallybook';
-const VERSION = 1;
+// 2 adds the restore points' two stores; the document's store and record stay as they were.
+const VERSION = 2;
 const STORE = 'app';
 const KEY = 'data';
+export const SNAPSHOT_INFO_STORE = 'snapshots';
+export const SNAPSHOT_DOCUMENT_STORE = 'snapshot-documents';
 
 /**
  * The one record of the page's IndexedDB that holds the whole document.
@@ -13,7 +16,7 @@ const KEY = 'data';
 export class LocalDatabase {
   /** The stored document, or undefined when none was ever written. */
   async load(): Promise<BudgetDocument | undefined> {
-    const db = await open();
+    const db = await openDatabase();
     try {
       const request = db.transaction(STORE, 'readonly').objectStore(STORE).get(KEY);
       return await settled(request);
@@ -23,34 +26,45 @@ export class LocalDatabase {
   }
 
   async save(document: BudgetDocument): Promise<void> {
-    const db = await open();
+    const db = await openDatabase();
     try {
       const transaction = db.transaction(STORE, 'readwrite');
-      const request = transaction.objectStore(STORE).put(document, KEY);
-      await new Promise<void>((resolve, reject) => {
-        transaction.oncomplete = () => resolve();
-        // The transaction's own error is still null while the request's error event runs.
-        transaction.onerror = () => reject(request.error ?? new Error('écriture refusée'));
-        // A transaction abandoned without an error (quota, shutdown) must not look like a success.
-        transaction.onabort = () => reject(transaction.error ?? new Error('écriture abandonnée'));
-      });
+      transaction.objectStore(STORE).put(document, KEY);
+      await completed(transaction);
     } finally {
       db.close();
     }
   }
 }
 
-function open(): Promise<IDBDatabase> {
+export function openDatabase(): Promise<IDBDatabase> {
   const request = platform.indexedDB().open(DATABASE, VERSION);
   request.onupgradeneeded = () => {
-    if (!request.result.objectStoreNames.contains(STORE)) request.result.createObjectStore(STORE);
+    const db = request.result;
+    if (!db.objectStoreNames.contains(STORE)) db.createObjectStore(STORE);
+    // Restore points: a small description each, listed without reading the documents beside it.
+    if (!db.objectStoreNames.contains(SNAPSHOT_INFO_STORE)) {
+      db.createObjectStore(SNAPSHOT_INFO_STORE, { keyPath: 'id', autoIncrement: true });
+    }
+    if (!db.objectStoreNames.contains(SNAPSHOT_DOCUMENT_STORE)) db.createObjectStore(SNAPSHOT_DOCUMENT_STORE);
   };
   return settled(request);
 }
 
-function settled<T>(request: IDBRequest<T>): Promise<T> {
+export function settled<T>(request: IDBRequest<T>): Promise<T> {
   return new Promise((resolve, reject) => {
     request.onsuccess = () => resolve(request.result);
     request.onerror = () => reject(request.error);
+  });
+}
+
+export function completed(transaction: IDBTransaction): Promise<void> {
+  return new Promise<void>((resolve, reject) => {
+    transaction.oncomplete = () => resolve();
+    // The transaction's own error is still null while a request's error event runs: take the request's.
+    transaction.onerror = (event) =>
+      reject((event.target as IDBRequest | null)?.error ?? new Error('écriture refusée'));
+    // A transaction abandoned without an error (quota, shutdown) must not look like a success.
+    transaction.onabort = () => reject(transaction.error ?? new Error('écriture abandonnée'));
   });
 }

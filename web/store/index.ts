@@ -1,9 +1,18 @@
 import { platform } from '../platform';
 import { LocalDatabase } from './database';
+import { SnapshotArchive } from './snapshot-archive';
 import { BudgetStore } from './store.svelte';
 
-export { BudgetStore, type CommitRow, type DateRange, type RestoreReport } from './store.svelte';
+export {
+  BudgetStore,
+  UNDO_STEPS,
+  type Change,
+  type CommitRow,
+  type DateRange,
+  type RestoreReport,
+} from './store.svelte';
 export { LocalDatabase } from './database';
+export { SnapshotArchive, UNREADABLE_SNAPSHOT, type RestorePoint } from './snapshot-archive';
 export { readLegacyStorage } from './legacy';
 export {
   DOCUMENT_VERSION,
@@ -17,7 +26,7 @@ export { transactionsToCsv, csvFileName, CSV_MEDIA_TYPE } from './csv-export';
 export { downloadFile } from './download';
 
 /** The page's one store. */
-export const store = new BudgetStore(new LocalDatabase());
+export const store = new BudgetStore(new LocalDatabase(), new SnapshotArchive());
 
 // A change made just before the window closes must still reach the database.
 platform.onPageHide(() => void store.flush());

@@ -4,6 +4,7 @@ import { DEFAULT_CONFIG } from '../domain';
 import { platform } from '../platform';
 import { LocalDatabase } from './database';
 import type { BudgetDocument } from './document';
+import { SnapshotArchive } from './snapshot-archive';
 import { BudgetStore } from './store.svelte';
 
 const T1 = { id: 'a', date: '2024-03-01', cycle: '2024 mars', description: 'Loyer', montant: -800, panier: 'Besoin', sousCategorie: 'Logement' };
@@ -35,7 +36,7 @@ beforeEach(() => {
 afterEach(() => vi.restoreAllMocks());
 
 async function started() {
-  const store = new BudgetStore(new LocalDatabase());
+  const store = new BudgetStore(new LocalDatabase(), new SnapshotArchive());
   await store.init();
   return store;
 }
@@ -108,7 +109,7 @@ describe('start-up', () => {
   });
 
   it('a database newer than ours fails to load and start-up still ends ready', async () => {
-    await new Promise((resolve) => (factory.open('tallybook', 2).onsuccess = (e) => resolve((e.target as IDBOpenDBRequest).result.close())));
+    await new Promise((resolve) => (factory.open('tallybook', 3).onsuccess = (e) => resolve((e.target as IDBOpenDBRequest).result.close())));
     await expect(stored()).rejects.toBeTruthy();
     const store = await started();
     expect(store.ready).toBe(true);

@@ -3,7 +3,8 @@ import { DEFAULT_CONFIG, cycleStartDay, type Transaction } from '../domain';
 import { platform } from '../platform';
 import { serializeDocument } from './backup';
 import { freshDocument, type BudgetDocument } from './document';
-import { BudgetStore, type CommitRow } from './store.svelte';
+import type { RestorePoint, SnapshotFacts } from './snapshot-archive';
+import { BudgetStore, UNDO_STEPS, type CommitRow } from './store.svelte';
 
 function fakeBackend(stored?: BudgetDocument | Error) {
   return {
@@ -23,11 +24,20 @@ function row(date: string, hash: string): CommitRow {
   return { date, cycle: '2024 mars', description: `row ${hash}`, montant: -5, panier: 'Envie', sousCategorie: 'Sortie', hash };
 }
 
+function fakeArchive() {
+  return {
+    keep: vi.fn(async (_text: string, _facts: SnapshotFacts) => {}),
+    list: vi.fn(async (): Promise<RestorePoint[]> => []),
+    read: vi.fn(async (_id: number) => ''),
+  };
+}
+
 async function storeWith(transactions: Transaction[], importedHashes: string[] = []) {
   const backend = fakeBackend({ version: 1, transactions, config: DEFAULT_CONFIG, importedHashes });
-  const store = new BudgetStore(backend);
+  const archive = fakeArchive();
+  const store = new BudgetStore(backend, archive);
   await store.init();
-  return { store, backend };
+  return { store, backend, archive };
 }
 
 beforeEach(() => {
@@ -303,9 +313,129 @@ describe('a backup with a start day', () => {
 
   it('read from the database with a bad day, uses 27', async () => {
     const backend = fakeBackend({ version: 1, transactions: [], config: { cibles: {}, jourDebutCycle: 31 }, importedHashes: [] });
-    const store = new BudgetStore(backend);
+    const store = new BudgetStore(backend, fakeArchive());
     await store.init();
     expect(cycleStartDay(store.config)).toBe(27);
     expect('jourDebutCycle' in store.config).toBe(false);
+  });
+});
+
+describe('undo and redo', () => {
+  const T = [record('a', '2024-03-01'), record('b', '2024-03-15'), record('c', '2024-04-02')];
+  const backup = JSON.stringify({ transactions: [record('r', '2020-01-01')], config: { cibles: { Envie: 5 } }, importedHashes: ['z'] });
+  type Store = BudgetStore;
+
+  it.each<[string, (store: Store) => void, string, boolean]>([
+    ['add', (s) => s.add({ date: '2024-05-01', cycle: '', description: 'n', montant: 1, panier: 'Revenus', sousCategorie: 'Vente' }), 'Opération ajoutée', false],
+    ['remove', (s) => s.remove('b'), '1 opération supprimée', true],
+    ['replaceAll shorter', (s) => s.replaceAll([T[2]]), '2 opérations supprimées', true],
+    ['replaceAll reordered', (s) => s.replaceAll([T[2], T[1], T[0]]), 'Opérations modifiées', false],
+    ['setCibles', (s) => s.setCibles({ Besoin: 1 }), 'Cibles modifiées', false],
+    ['setCycleStartDay', (s) => s.setCycleStartDay(1), 'Cycles recalculés', false],
+    ['resetToSeed', (s) => s.resetToSeed(), '3 opérations supprimées', true],
+    ['commitImport added', (s) => s.commitImport([row('2024-03-02', 'h2')]), '1 opération importée', false],
+    ['commitImport replacing', (s) => s.commitImport([row('2024-03-02', 'h2')], { first: '2024-03-01', last: '2024-03-31' }), 'Période remplacée par l’import', true],
+    ['importJSON', (s) => s.importJSON(backup), 'Sauvegarde restaurée', true],
+  ])('%s is undone to the very same state, saved, and redone', async (_, operation, label, destructive) => {
+    const { store, backend } = await storeWith(T, ['h1']);
+    const before = { transactions: store.transactions, config: store.config, hashes: store.importedHashes };
+    operation(store);
+    const after = store.exportJSON();
+    expect(store.lastChange).toEqual({ label, destructive });
+    expect(store.canUndo).toBe(true);
+
+    store.undo();
+    expect(store.transactions).toBe(before.transactions);
+    expect(store.config).toBe(before.config);
+    expect(store.importedHashes).toBe(before.hashes);
+    expect(store.lastChange).toBeNull();
+    expect([store.canUndo, store.canRedo]).toEqual([false, true]);
+    await vi.advanceTimersByTimeAsync(250);
+    expect(backend.save.mock.lastCall?.[0].transactions.map((t) => t.id)).toEqual(['a', 'b', 'c']);
+
+    store.redo();
+    expect(store.exportJSON()).toBe(after);
+    expect([store.canUndo, store.canRedo]).toEqual([true, false]);
+  });
+
+  it('walks back and forth through several steps; a new change drops the redo steps', async () => {
+    const { store } = await storeWith(T);
+    store.remove('a');
+    store.remove('b');
+    store.remove('c');
+    store.undo();
+    store.undo();
+    expect(store.transactions.map((t) => t.id)).toEqual(['b', 'c']);
+    store.redo();
+    expect(store.transactions.map((t) => t.id)).toEqual(['c']);
+
+    store.setCibles({ Besoin: 3 });
+    expect(store.canRedo).toBe(false);
+    store.redo();
+    expect(store.config.cibles).toEqual({ Besoin: 3 });
+    store.undo();
+    store.undo();
+    store.undo();
+    expect(store.transactions.map((t) => t.id)).toEqual(['a', 'b', 'c']);
+    expect(store.canUndo).toBe(false);
+    store.undo();
+    expect(store.transactions.map((t) => t.id)).toEqual(['a', 'b', 'c']);
+  });
+
+  it(`keeps the last ${UNDO_STEPS} steps and no more`, async () => {
+    const { store } = await storeWith([]);
+    for (let i = 1; i <= UNDO_STEPS + 5; i++) store.setCibles({ Besoin: i });
+    let undone = 0;
+    for (; store.canUndo; undone++) store.undo();
+    expect(undone).toBe(UNDO_STEPS);
+    expect(store.config.cibles).toEqual({ Besoin: 5 });
+  });
+
+  it('a failed restore records no step', async () => {
+    const { store } = await storeWith(T);
+    expect(() => store.importJSON('{')).toThrow();
+    expect(store.canUndo).toBe(false);
+  });
+});
+
+describe('restore points', () => {
+  it('hands the archive the state as compact document text with its facts, then lists again', async () => {
+    const { store, archive } = await storeWith([record('a', '2024-03-01')], ['h']);
+    vi.spyOn(platform, 'now').mockReturnValue(new Date(1_700_000_000_000));
+    const points: RestorePoint[] = [{ id: 1, readable: true, takenAt: 1_700_000_000_000, cause: 'avant restauration', count: 1 }];
+    archive.list.mockResolvedValue(points);
+
+    await store.keepSnapshot('avant restauration');
+    const [text, facts] = archive.keep.mock.calls[0];
+    expect(text).toBe(JSON.stringify(store.document()));
+    expect(facts).toEqual({ takenAt: 1_700_000_000_000, cause: 'avant restauration', count: 1 });
+    expect(store.restorePoints).toEqual(points);
+  });
+
+  it('a failed snapshot rejects with its error and leaves the document and its saves alone', async () => {
+    const { store, backend, archive } = await storeWith([record('a', '2024-03-01')]);
+    const quota = new DOMException('quota', 'QuotaExceededError');
+    archive.keep.mockRejectedValue(quota);
+    await expect(store.keepSnapshot('avant réinitialisation')).rejects.toBe(quota);
+    expect(store.transactions.map((t) => t.id)).toEqual(['a']);
+    expect(store.canUndo).toBe(false);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(backend.save).not.toHaveBeenCalled();
+  });
+
+  it('restoring one is an undoable change; an unreadable one is never read', async () => {
+    const { store, archive } = await storeWith([record('a', '2024-03-01')]);
+    archive.read.mockResolvedValueOnce(JSON.stringify({ version: 1, transactions: [record('s', '2023-01-01')], config: DEFAULT_CONFIG, importedHashes: [] }));
+    store.restoreSnapshot(await store.readSnapshot(7));
+    expect(archive.read).toHaveBeenCalledWith(7);
+    expect(store.transactions.map((t) => t.id)).toEqual(['s']);
+    expect(store.lastChange).toEqual({ label: 'Point de restauration rétabli', destructive: true });
+    store.undo();
+    expect(store.transactions.map((t) => t.id)).toEqual(['a']);
+
+    archive.read.mockResolvedValueOnce('{"tronqué');
+    await expect(store.readSnapshot(8)).rejects.toThrow();
+    archive.read.mockResolvedValueOnce('{"version": 1}');
+    await expect(store.readSnapshot(8)).rejects.toThrow('« transactions » manquant');
   });
 });

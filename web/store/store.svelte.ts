@@ -8,6 +8,7 @@ import {
 import { platform } from '../platform';
 import { parseDocument, serializeDocument } from './backup';
 import type { LocalDatabase } from './database';
+import type { RestorePoint, SnapshotArchive } from './snapshot-archive';
 import {
   DOCUMENT_VERSION,
   SEED_TRANSACTIONS,
@@ -21,6 +22,9 @@ import { readLegacyStorage } from './legacy';
 
 const SAVE_DELAY_MS = 250;
 
+/** Steps kept for undo while the page runs; each holds only references to a former state. */
+export const UNDO_STEPS = 50;
+
 /** What an import hands over per statement row. */
 export type CommitRow = Omit<Transaction, 'id'> & { hash: string };
 
@@ -31,6 +35,26 @@ export interface DateRange {
 }
 
 type Backend = Pick<LocalDatabase, 'load' | 'save'>;
+type Archive = Pick<SnapshotArchive, 'keep' | 'list' | 'read'>;
+
+/** The document's parts as the store holds them; each is replaced as a whole, never changed in place. */
+interface DocumentState {
+  transactions: Transaction[];
+  config: BudgetConfig;
+  importedHashes: string[];
+}
+
+/** What a change was, for the notice that offers to undo it. */
+export interface Change {
+  label: string;
+  /** Data were lost by it: the page offers "Annuler" at once. */
+  destructive: boolean;
+}
+
+interface Step {
+  state: DocumentState;
+  change: Change;
+}
 
 type NewTransaction = Omit<Transaction, 'id'> & { id?: string };
 
@@ -42,8 +66,8 @@ export interface RestoreReport {
 
 /**
  * The page's data while it runs. Every operation replaces the value it changes
- * as a whole and schedules one write of the whole document, 250 ms after the
- * last change.
+ * as a whole and goes through `#change`, which keeps the former state for undo
+ * and schedules one write of the whole document, 250 ms after the last change.
  */
 export class BudgetStore {
   #transactions = $state.raw<Transaction[]>([]);
@@ -51,13 +75,19 @@ export class BudgetStore {
   #importedHashes = $state.raw<string[]>([]);
   #ready = $state(false);
   #saveFailed = $state(false);
+  #undoSteps = $state.raw<Step[]>([]);
+  #redoSteps = $state.raw<Step[]>([]);
+  #lastChange = $state.raw<Change | null>(null);
+  #restorePoints = $state.raw<RestorePoint[]>([]);
   #backend: Backend;
+  #archive: Archive;
   #pendingSave: ReturnType<typeof setTimeout> | undefined;
   #writes = 0;
   #lastWrite: Promise<void> = Promise.resolve();
 
-  constructor(backend: Backend) {
+  constructor(backend: Backend, archive: Archive) {
     this.#backend = backend;
+    this.#archive = archive;
   }
 
   get transactions(): readonly Transaction[] {
@@ -81,6 +111,24 @@ export class BudgetStore {
     return this.#saveFailed;
   }
 
+  get canUndo(): boolean {
+    return this.#undoSteps.length > 0;
+  }
+
+  get canRedo(): boolean {
+    return this.#redoSteps.length > 0;
+  }
+
+  /** The change made last, until it is undone or redone; a new object for each change. */
+  get lastChange(): Change | null {
+    return this.#lastChange;
+  }
+
+  /** As last listed by `loadRestorePoints`, newest first. */
+  get restorePoints(): readonly RestorePoint[] {
+    return this.#restorePoints;
+  }
+
   get importedSet(): Set<string> {
     return new Set(this.#importedHashes);
   }
@@ -98,36 +146,23 @@ export class BudgetStore {
       // A record that could not be read may still exist: never write over it unasked.
       if (!readFailed) await this.#backend.save(document).catch(() => {});
     }
-    this.#fill(document);
+    this.#set(readState(document).state);
     this.#ready = true;
   }
 
-  /** Takes a loaded or restored document as the state, without saving. */
-  #fill(document: Partial<BudgetDocument>): RestoreReport {
-    this.#transactions = Array.isArray(document.transactions)
-      ? document.transactions.filter((t): t is Transaction => isRecord(t))
-      : [];
-    const { config, dropped } = isRecord(document.config)
-      ? withUsableStartDay(document.config as BudgetConfig)
-      : { config: snapshot(DEFAULT_CONFIG), dropped: false };
-    this.#config = config;
-    this.#importedHashes = Array.isArray(document.importedHashes) ? document.importedHashes : [];
-    return { startDayReset: dropped };
-  }
-
   add(record: NewTransaction): void {
-    this.#transactions = [{ ...record, id: newId() }, ...this.#transactions];
-    this.#scheduleSave();
+    this.#change({ transactions: [{ ...record, id: newId() }, ...this.#transactions] }, {
+      label: 'Opération ajoutée',
+      destructive: false,
+    });
   }
 
   remove(id: string): void {
-    this.#transactions = this.#transactions.filter((t) => t.id !== id);
-    this.#scheduleSave();
+    this.replaceAll(this.#transactions.filter((t) => t.id !== id));
   }
 
   setCibles(cibles: Record<string, number>): void {
-    this.#config = { ...this.#config, cibles };
-    this.#scheduleSave();
+    this.#change({ config: { ...this.#config, cibles } }, { label: 'Cibles modifiées', destructive: false });
   }
 
   /**
@@ -139,20 +174,25 @@ export class BudgetStore {
     if (!Number.isInteger(day) || day < 1 || day > 28) throw new RangeError(`Jour de début de cycle invalide : ${day}`);
     const config: BudgetConfig = { ...this.#config, jourDebutCycle: day };
     if (day === DEFAULT_CYCLE_START_DAY) delete config.jourDebutCycle;
-    this.#config = config;
-    this.#transactions = relabelCycles(this.#transactions, day);
-    this.#scheduleSave();
+    this.#change(
+      { config, transactions: relabelCycles(this.#transactions, day) },
+      { label: 'Cycles recalculés', destructive: false },
+    );
   }
 
   replaceAll(list: Transaction[]): void {
-    this.#transactions = list;
-    this.#scheduleSave();
+    const removed = this.#transactions.length - list.length;
+    this.#change(
+      { transactions: list },
+      removed > 0 ? removedChange(removed) : { label: 'Opérations modifiées', destructive: false },
+    );
   }
 
   resetToSeed(): void {
-    this.#transactions = [...SEED_TRANSACTIONS];
-    this.#importedHashes = [];
-    this.#scheduleSave();
+    this.#change(
+      { transactions: [...SEED_TRANSACTIONS], importedHashes: [] },
+      removedChange(this.#transactions.length),
+    );
   }
 
   commitImport(rows: readonly CommitRow[], range?: DateRange): void {
@@ -166,10 +206,16 @@ export class BudgetStore {
       panier: row.panier,
       sousCategorie: row.sousCategorie,
     }));
-    this.#transactions = [...added, ...kept];
-    // A set keeps each hash at its first place.
-    this.#importedHashes = [...new Set([...this.#importedHashes, ...rows.map((r) => r.hash)])];
-    this.#scheduleSave();
+    this.#change(
+      {
+        transactions: [...added, ...kept],
+        // A set keeps each hash at its first place.
+        importedHashes: [...new Set([...this.#importedHashes, ...rows.map((r) => r.hash)])],
+      },
+      range
+        ? { label: 'Période remplacée par l’import', destructive: true }
+        : { label: countLabel(added.length, 'importée'), destructive: false },
+    );
   }
 
   /** The whole state as backup text. */
@@ -179,9 +225,65 @@ export class BudgetStore {
 
   /** Replaces the state by a backup's; on a bad text throws and changes nothing. */
   importJSON(text: string): RestoreReport {
-    const report = this.#fill(parseDocument(text));
+    return this.restore(parseDocument(text));
+  }
+
+  /** Replaces the state by a read backup's. */
+  restore(document: BudgetDocument): RestoreReport {
+    const { state, startDayReset } = readState(document);
+    this.#change(state, { label: 'Sauvegarde restaurée', destructive: true });
+    return { startDayReset };
+  }
+
+  /** Goes back to the state before the last change, and saves it. */
+  undo(): void {
+    const step = this.#undoSteps.at(-1);
+    if (!step) return;
+    this.#undoSteps = this.#undoSteps.slice(0, -1);
+    this.#redoSteps = [...this.#redoSteps, { state: this.#state(), change: step.change }];
+    this.#lastChange = null;
+    this.#set(step.state);
     this.#scheduleSave();
-    return report;
+  }
+
+  /** Makes the last undone change again, and saves it. */
+  redo(): void {
+    const step = this.#redoSteps.at(-1);
+    if (!step) return;
+    this.#redoSteps = this.#redoSteps.slice(0, -1);
+    this.#undoSteps = [...this.#undoSteps, { state: this.#state(), change: step.change }];
+    this.#lastChange = null;
+    this.#set(step.state);
+    this.#scheduleSave();
+  }
+
+  /**
+   * Keeps the whole document as it stands as a restore point, for a
+   * destructive change about to be made; `cause` is what the list shows
+   * ("avant restauration"). Rejects when it could not be written (quota):
+   * the document is left as it is and the caller decides whether to go on.
+   */
+  async keepSnapshot(cause: string): Promise<void> {
+    // Compact text of the state's own parts: nothing is copied before it is written.
+    const text = JSON.stringify({ version: DOCUMENT_VERSION, ...this.#state() });
+    const facts = { takenAt: platform.now().getTime(), cause, count: this.#transactions.length };
+    await this.#archive.keep(text, facts);
+    await this.loadRestorePoints();
+  }
+
+  /** Reads the list of restore points again; on failure keeps the last one and rejects. */
+  async loadRestorePoints(): Promise<void> {
+    this.#restorePoints = await this.#archive.list();
+  }
+
+  /** A restore point's document; throws when it is unreadable. */
+  async readSnapshot(id: number): Promise<BudgetDocument> {
+    return parseDocument(await this.#archive.read(id));
+  }
+
+  /** Replaces the state by a restore point's document, read by `readSnapshot`. */
+  restoreSnapshot(document: BudgetDocument): void {
+    this.#change(readState(document).state, { label: 'Point de restauration rétabli', destructive: true });
   }
 
   /** The document as it stands now, sharing nothing with the state. */
@@ -198,6 +300,30 @@ export class BudgetStore {
   flush(): Promise<void> {
     if (this.#pendingSave !== undefined) this.#saveNow();
     return this.#lastWrite;
+  }
+
+  /**
+   * The one way a loaded document changes: keeps the state before as an undo
+   * step (the oldest past UNDO_STEPS dropped), forgets the redo steps, and
+   * schedules the save. Every mutating method goes through here, so none can
+   * forget undo; parts left out of `next` stay as they are.
+   */
+  #change(next: Partial<DocumentState>, change: Change): void {
+    this.#undoSteps = [...this.#undoSteps.slice(1 - UNDO_STEPS), { state: this.#state(), change }];
+    this.#redoSteps = [];
+    this.#lastChange = change;
+    this.#set({ ...this.#state(), ...next });
+    this.#scheduleSave();
+  }
+
+  #state(): DocumentState {
+    return { transactions: this.#transactions, config: this.#config, importedHashes: this.#importedHashes };
+  }
+
+  #set(state: DocumentState): void {
+    this.#transactions = state.transactions;
+    this.#config = state.config;
+    this.#importedHashes = state.importedHashes;
   }
 
   #scheduleSave(): void {
@@ -236,7 +362,31 @@ function inRange(date: unknown, range: DateRange): boolean {
   return typeof date === 'string' && date >= range.first && date <= range.last;
 }
 
-// Lists and records come from stored or restored JSON; anything else in their place is dropped.
+/**
+ * A loaded or restored document as a state: lists and records come from
+ * JSON, anything else in their place is dropped, and so is a start day that
+ * is not 1 to 28 (reported, so a restore can say 27 is used).
+ */
+function readState(document: Partial<BudgetDocument>): { state: DocumentState; startDayReset: boolean } {
+  const { config, dropped } = isRecord(document.config)
+    ? withUsableStartDay(document.config as BudgetConfig)
+    : { config: snapshot(DEFAULT_CONFIG), dropped: false };
+  const transactions = Array.isArray(document.transactions)
+    ? document.transactions.filter((t): t is Transaction => isRecord(t))
+    : [];
+  const importedHashes = Array.isArray(document.importedHashes) ? document.importedHashes : [];
+  return { state: { transactions, config, importedHashes }, startDayReset: dropped };
+}
+
+function removedChange(count: number): Change {
+  return { label: countLabel(count, 'supprimée'), destructive: true };
+}
+
+// "1 opération supprimée", "3 opérations supprimées".
+function countLabel(count: number, participle: string): string {
+  return count > 1 ? `${count} opérations ${participle}s` : `${count} opération ${participle}`;
+}
+
 function isRecord(value: unknown): boolean {
   return value !== null && typeof value === 'object' && !Array.isArray(value);
 }

@@ -2,7 +2,7 @@ import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Transaction } from '../domain';
 import { platform } from '../platform';
-import { LocalDatabase, store } from '../store';
+import { LocalDatabase, SnapshotArchive, store } from '../store';
 import HistoryView from './HistoryView.svelte';
 
 const record = (id: string, description: string, montant: number, extra: Partial<Transaction> = {}) => ({
@@ -36,6 +36,8 @@ async function chooseFile(text: string) {
 beforeEach(() => {
   vi.useFakeTimers();
   vi.spyOn(LocalDatabase.prototype, 'save').mockResolvedValue();
+  vi.spyOn(SnapshotArchive.prototype, 'keep').mockResolvedValue();
+  vi.spyOn(SnapshotArchive.prototype, 'list').mockResolvedValue([]);
   vi.spyOn(platform, 'readText');
   store.importJSON(restoreText([]));
 });
@@ -120,6 +122,7 @@ describe('HistoryView', () => {
 
     await vi.advanceTimersByTimeAsync(1000);
     await fireEvent.click(screen.getByRole('button', { name: 'Réinitialiser depuis le seed' }));
+    await vi.advanceTimersByTimeAsync(0);
     expect(message()).toBe('Réinitialisé depuis le seed.');
     expect(screen.getByText('Rien à afficher pour l’instant.')).toBeTruthy();
 
@@ -150,6 +153,7 @@ describe('HistoryView', () => {
       // The same file chosen again restores again.
       await chooseFile(backup);
       expect(confirm).toHaveBeenCalledTimes(2);
+      expect(SnapshotArchive.prototype.keep).toHaveBeenCalledTimes(2);
     });
 
     it.each([
@@ -250,6 +254,7 @@ describe('HistoryView', () => {
     const confirm = vi.spyOn(platform, 'confirm').mockReturnValue(accepted);
     render(HistoryView);
     await fireEvent.click(screen.getByRole('button', { name: 'Réinitialiser depuis le seed' }));
+    await vi.advanceTimersByTimeAsync(0);
     expect(confirm).toHaveBeenCalledWith(
       'Réinitialiser depuis le seed (données de l’Excel) ? Les modifications locales seront perdues.',
     );
@@ -302,5 +307,54 @@ describe('HistoryView', () => {
     render(HistoryView);
     await fireEvent.click(screen.getByRole('button', { name: button }));
     expect(message()).toBe(`Export impossible : ${error.message}`);
+  });
+});
+
+describe('restore points before a restore or a reset', () => {
+  const keep = () => vi.mocked(SnapshotArchive.prototype.keep);
+  const ids = () => store.transactions.map((t) => t.id);
+  const clickReset = async () => {
+    await fireEvent.click(screen.getByRole('button', { name: 'Réinitialiser depuis le seed' }));
+    await vi.advanceTimersByTimeAsync(0);
+  };
+
+  beforeEach(() => {
+    store.importJSON(restoreText([record('a', 'A', -1)]));
+  });
+
+  it.each([
+    ['restore', () => chooseFile(restoreText([record('r', 'R', 1)])), 'avant restauration', ['r']],
+    ['reset', clickReset, 'avant réinitialisation', []],
+  ])('%s keeps one of the data as they were, then changes them', async (_, action, cause, after) => {
+    vi.spyOn(platform, 'confirm').mockReturnValue(true);
+    render(HistoryView);
+    await action();
+    const [text, facts] = keep().mock.calls[0];
+    expect(JSON.parse(text).transactions.map((t: Transaction) => t.id)).toEqual(['a']);
+    expect(facts).toMatchObject({ cause, count: 1 });
+    expect(ids()).toEqual(after);
+  });
+
+  it.each([
+    [true, []],
+    [false, ['a']],
+  ])('when none could be kept, says why and goes on only when told to (%s)', async (answer, after) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    keep().mockRejectedValue(new DOMException('Quota dépassé', 'QuotaExceededError'));
+    const confirm = vi.spyOn(platform, 'confirm').mockReturnValueOnce(true).mockReturnValueOnce(answer);
+    render(HistoryView);
+    await clickReset();
+    expect(confirm).toHaveBeenLastCalledWith(
+      'Aucun point de restauration n’a pu être enregistré (Quota dépassé). Continuer quand même ?',
+    );
+    expect(ids()).toEqual(after);
+    expect(message()).toBe(answer ? 'Réinitialisé depuis le seed.' : null);
+  });
+
+  it('a bad backup costs no restore point', async () => {
+    vi.spyOn(platform, 'confirm').mockReturnValue(true);
+    render(HistoryView);
+    await chooseFile('{}');
+    expect(keep()).not.toHaveBeenCalled();
   });
 });

@@ -3,7 +3,7 @@ import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { prepareImport } from '../import/preview';
 import { platform } from '../platform';
-import { LocalDatabase, store } from '../store';
+import { LocalDatabase, SnapshotArchive, store } from '../store';
 import ImportView from './ImportView.svelte';
 
 const STATEMENT = readFileSync('web/import/fixtures/account-statement_en.csv', 'utf8');
@@ -113,6 +113,24 @@ describe('ImportView', () => {
       await fireEvent.click(button(/^Ajouter les nouvelles/));
       expect(cards()).toHaveLength(4);
       expect(screen.queryByText(/^⚠/)).toBeNull();
+    });
+
+    it('keeps a restore point of the data before a replacing import only', async () => {
+      const keep = vi.spyOn(SnapshotArchive.prototype, 'keep').mockResolvedValue();
+      vi.spyOn(SnapshotArchive.prototype, 'list').mockResolvedValue([]);
+      await fireEvent.click(button(/^Remplacer la période/));
+      await fireEvent.click(button('Importer 5 transactions'));
+      await vi.advanceTimersByTimeAsync(0);
+      expect(keep).toHaveBeenCalledTimes(1);
+      const [text, facts] = keep.mock.calls[0];
+      expect(JSON.parse(text).transactions).toEqual([NETFLIX]);
+      expect(facts).toMatchObject({ cause: 'avant import (remplacement)', count: 1 });
+      // Netflix's February row lies outside the statement's period.
+      expect(store.transactions).toHaveLength(6);
+
+      await choose(STATEMENT);
+      await fireEvent.click(button(/^Importer/));
+      expect(keep).toHaveBeenCalledTimes(1);
     });
 
     it('keeps the status and the typed text when the basket changes, and commits the edits', async () => {

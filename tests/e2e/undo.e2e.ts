@@ -1,0 +1,105 @@
+import { readFileSync } from 'node:fs';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { By, until, type WebDriver } from 'selenium-webdriver';
+import { App } from './app';
+import { fixture } from './files';
+import { byText, chooseFile, click, confirming, openTab, storedDocument } from './pages';
+
+const RESTORE_QUESTION = 'Remplacer TOUTES les données actuelles par ce fichier JSON ?';
+const RESET_QUESTION = 'Réinitialiser depuis le seed (données de l’Excel) ? Les modifications locales seront perdues.';
+const BACKUP = JSON.parse(readFileSync(fixture('backup.json'), 'utf8'));
+
+let app: App;
+beforeEach(async () => {
+  app = await App.start();
+  await app.ready();
+  await openTab(app.driver, 'Historique');
+  await restore(app.driver, 'backup.json');
+  await expect.poll(() => storedDocument(app.driver)).toEqual(BACKUP);
+});
+afterEach(async () => app.stop());
+
+async function restore(driver: WebDriver, file: string): Promise<void> {
+  const input = 'input[type="file"][accept^=".json"]';
+  await confirming(driver, () => chooseFile(driver, input, fixture(file)), RESTORE_QUESTION, true);
+}
+
+const deleteButtons = (driver: WebDriver) => driver.findElements(By.css('button[aria-label="Supprimer"]'));
+const storedIds = async (driver: WebDriver) => (await storedDocument(driver))?.transactions.map((t) => t.id);
+const restorePoints = (driver: WebDriver) =>
+  driver.findElements(By.xpath("//details[summary[starts-with(., 'Points de restauration')]]//li"));
+
+/** Opens the list of restore points and gives the texts of its lines. */
+async function pointTexts(driver: WebDriver): Promise<string[]> {
+  const summary = await driver.findElement(By.xpath("//summary[starts-with(., 'Points de restauration')]"));
+  if (!(await summary.findElement(By.xpath('..')).getAttribute('open'))) await summary.click();
+  return Promise.all((await restorePoints(driver)).map((line) => line.getText()));
+}
+
+describe('undo', () => {
+  it('a reset, then "Annuler" in its notice, brings every transaction back, saved', async () => {
+    const { driver } = app;
+    await confirming(driver, () => click(driver, 'button', 'Réinitialiser depuis le seed'), RESET_QUESTION, true);
+    await driver.wait(until.elementLocated(By.xpath("//p[contains(., '3 opérations supprimées — ')]")), 5000);
+    await expect.poll(() => storedIds(driver)).toEqual([]);
+
+    await click(driver, 'button', 'Annuler');
+    await expect.poll(async () => (await deleteButtons(driver)).length).toBe(3);
+    await expect.poll(() => storedDocument(driver)).toEqual(BACKUP);
+    expect(await driver.findElements(By.xpath("//button[normalize-space(.)='Annuler']"))).toEqual([]);
+  });
+
+  it('Ctrl+Z of the Edit menu undoes a delete, Ctrl+Y redoes it; in a text field they undo the typing', async () => {
+    const { driver } = app;
+    await (await deleteButtons(driver))[0].click();
+    await (await deleteButtons(driver))[0].click();
+    await expect.poll(() => storedIds(driver)).toEqual(['b2', 'c3']);
+
+    await app.focusWindow();
+    await (await byText(driver, 'h2', 'Historique')).click();
+    await app.pressKeys('ctrl+z');
+    await expect.poll(() => storedIds(driver)).toEqual(['a1', 'b2', 'c3']);
+    await app.pressKeys('ctrl+y');
+    await expect.poll(() => storedIds(driver)).toEqual(['b2', 'c3']);
+
+    await openTab(driver, 'Saisie');
+    const description = await driver.findElement(By.css('input[placeholder^="Ex."]'));
+    await description.sendKeys('Courses');
+    await app.pressKeys('ctrl+z');
+    await expect.poll(() => description.getAttribute('value')).toBe('');
+    expect(await storedIds(driver)).toEqual(['b2', 'c3']);
+  });
+});
+
+describe('restore points', () => {
+  it('after the wrong backup, the point taken before it brings the data back, and outlives a restart', async () => {
+    const { driver, home } = app;
+    await restore(driver, 'other-backup.json');
+    await expect.poll(() => storedIds(driver)).toEqual(['z9']);
+
+    const lines = await pointTexts(driver);
+    expect(lines[0]).toMatch(/^\d\d\/\d\d\/\d{4} à \d\d:\d\d · avant restauration · 3 opérations\sRestaurer$/);
+    const question = await (async () => {
+      const done = (await restorePoints(driver))[0].findElement(By.xpath(".//button[normalize-space(.)='Restaurer']")).click();
+      const alert = await driver.wait(until.alertIsPresent(), 5000);
+      const text = await alert.getText();
+      await alert.accept();
+      await done;
+      return text;
+    })();
+    expect(question).toMatch(/^Revenir au point de restauration du .+ \(3 opérations\) \? Les données actuelles seront remplacées\.$/);
+    await expect.poll(() => storedDocument(driver)).toEqual(BACKUP);
+
+    await app.stop();
+    app = await App.start(home);
+    await app.ready();
+    await openTab(app.driver, 'Historique');
+    const after = await pointTexts(app.driver);
+    expect(after.map((line) => line.split(' · ')[1])).toEqual([
+      'avant retour à un point de restauration',
+      'avant restauration',
+      'avant restauration',
+    ]);
+    expect(await storedDocument(app.driver)).toEqual(BACKUP);
+  });
+});
