@@ -46,13 +46,15 @@ void onActivate(GtkApplication* app, gpointer data) {
     return;
   }
   WebKitWebView* view = createWebView(shell->web, false);
-  createMainWindow(app, view, shell->context.config.window);
+  createMainWindow(app, view, shell->context.config.window, kReleasePolicy);
   loadStartPage(view);
 }
 
 }  // namespace
 
 int runApplication(const AppContext& context, bool automation) {
+  // Checked here, or GTK would end the process itself with its own status.
+  if (!gtk_init_check(nullptr, nullptr)) throw ShellError("cannot open a display");
   Shell shell{context, automation};
   const std::string id(context.config.identifier);
   // Under WebDriver several sessions may run side by side.
