@@ -14,12 +14,10 @@ namespace {
 // WebKit's default folder is named after the executable, so renaming or
 // moving the binary would lose every record; name it for the app instead.
 WebKitWebsiteDataManager* createDataManager(std::string_view identifier) {
-  const std::string id(identifier);
-  gchar* data = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
-  gchar* cache = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data,
+  const std::string data = dataDirectory(identifier);
+  gchar* cache = g_build_filename(g_get_user_cache_dir(), std::string(identifier).c_str(), nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
                                                                       "base-cache-directory", cache, nullptr);
-  g_free(data);
   g_free(cache);
   return manager;
 }
@@ -40,6 +38,13 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 }
 
 }  // namespace
+
+std::string dataDirectory(std::string_view identifier) {
+  gchar* path = g_build_filename(g_get_user_data_dir(), std::string(identifier).c_str(), nullptr);
+  std::string folder = path;
+  g_free(path);
+  return folder;
+}
 
 WebKitWebContext* createWebContext(const AppContext& context) {
   WebKitWebsiteDataManager* manager = createDataManager(context.config.identifier);
