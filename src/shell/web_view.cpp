@@ -2,6 +2,7 @@
 
 #include "confirm_dialog.hpp"
 #include "downloads.hpp"
+#include "file_chooser.hpp"
 #include "page_policy.hpp"
 #include "scheme_handler.hpp"
 #include "scheme_response.hpp"
@@ -61,6 +62,7 @@ WebKitWebView* createWebView(WebKitWebContext* context, bool automated) {
   const PagePolicy& policy = automated ? kAutomationPolicy : kReleasePolicy;
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), const_cast<PagePolicy*>(&policy));
   if (!automated) useNativeConfirmDialogs(view);
+  useNativeFileChooser(view);
   return view;
 }
 
