@@ -31,7 +31,8 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !mayNavigateTo(uri ? uri : "", *static_cast<const PagePolicy*>(policy))) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
+      !mayNavigateTo(uri ? uri : "", *static_cast<const PagePolicy*>(policy))) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
