@@ -33,10 +33,10 @@ AppContext assembleContext() {
 
 }  // namespace
 
-void run(bool automation) {
+void run(bool automation, ThreadRunner runThread) {
   std::optional<AppContext> context;
   std::string failure;
-  const int error = runOnThread(kContextStack, "app-context", [&] {
+  const int error = runThread(kContextStack, "app-context", [&] {
     try {
       context.emplace(assembleContext());
     } catch (const std::exception& e) {

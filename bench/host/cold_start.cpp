@@ -98,7 +98,7 @@ WebKitWebView* startApp(GtkApplication* app) {
                                              {32, 32, tallybook::windowIconPixels()}};
   tallybook::installMenuBar(app, context.config);
   WebKitWebView* view = tallybook::createWebView(tallybook::createWebContext(context), false);
-  tallybook::createMainWindow(app, view, context.config.window);
+  tallybook::createMainWindow(app, view, context.config.window, tallybook::kReleasePolicy);
   tallybook::loadStartPage(view);
   return view;
 }

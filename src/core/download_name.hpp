@@ -11,7 +11,9 @@ namespace tallybook {
 // it can only ever name a file directly inside the download folder.
 std::string safeDownloadName(std::string_view suggested);
 
-// `name` in `folder`, or the first free "stem (n).ext" when it is taken.
+// `name` in `folder`, or the first free "stem (n).ext" when it is taken; a
+// name longer than the file system allows (255 bytes) loses the end of its
+// stem, on a character boundary.
 std::filesystem::path freeDownloadPath(const std::filesystem::path& folder, const std::string& name,
                                        const std::function<bool(const std::filesystem::path&)>& taken);
 

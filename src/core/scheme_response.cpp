@@ -19,7 +19,10 @@ std::string_view requestPath(std::string_view url) {
 }
 
 SchemeResponse respondToRequest(const AssetBundle& bundle, std::string_view url) {
-  SchemeResponse response{200, {{"Access-Control-Allow-Origin", std::string(kOrigin)}}, {}};
+  SchemeResponse response{200,
+                          {{"Access-Control-Allow-Origin", std::string(kOrigin)},
+                           {"Content-Security-Policy", std::string(kContentSecurityPolicy)}},
+                          {}};
   auto resolved = resolveAsset(bundle, requestPath(url));
   if (auto* asset = std::get_if<ResolvedAsset>(&resolved)) {
     response.headers.emplace_back("content-type", std::string(contentTypeFor(asset->bytes, asset->path)));

@@ -14,6 +14,15 @@ namespace tallybook {
 inline constexpr std::string_view kScheme = "tallybook";
 inline constexpr std::string_view kOrigin = "tallybook://localhost";
 
+// Sent with every answer: the page may load and reach only its own origin,
+// so nothing it holds can leave the machine. Svelte sets styles through the
+// CSSOM, which the policy does not govern; the one inline style is the entry
+// document's `display: contents` wrapper, allowed by its hash.
+inline constexpr std::string_view kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self'; "
+    "style-src 'self' 'unsafe-hashes' 'sha256-tcbDxjMo+xKqM21aCGYbs/QAJqB7yUXC06oPWDapBgc='; img-src 'self'; font-src 'self'; "
+    "connect-src 'self'; object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
 struct SchemeResponse {
   int status;
   std::vector<std::pair<std::string, std::string>> headers;

@@ -2,11 +2,13 @@
 
 #include "app_menu.hpp"
 #include "main_window.hpp"
+#include "single_instance.hpp"
 #include "web_view.hpp"
 #if TALLYBOOK_AUTOMATION
 #include "automation.hpp"
 #endif
 
+#include <optional>
 #include <string>
 
 namespace tallybook {
@@ -46,13 +48,15 @@ void onActivate(GtkApplication* app, gpointer data) {
     return;
   }
   WebKitWebView* view = createWebView(shell->web, false);
-  createMainWindow(app, view, shell->context.config.window);
+  createMainWindow(app, view, shell->context.config.window, kReleasePolicy);
   loadStartPage(view);
 }
 
 }  // namespace
 
 int runApplication(const AppContext& context, bool automation) {
+  // Checked here, or GTK would end the process itself with its own status.
+  if (!gtk_init_check(nullptr, nullptr)) throw ShellError("cannot open a display");
   Shell shell{context, automation};
   const std::string id(context.config.identifier);
   // Under WebDriver several sessions may run side by side.
@@ -67,6 +71,17 @@ int runApplication(const AppContext& context, bool automation) {
     g_error_free(error);
     g_object_unref(app);
     throw ShellError(message);
+  }
+  // A second launch hands over to the first through the session bus; only
+  // the first, or one that found no bus, goes on to the data.
+  std::optional<InstanceLock> lock;
+  if (!g_application_get_is_remote(G_APPLICATION(app))) {
+    try {
+      lock.emplace(claimDataDirectory(context.config));
+    } catch (const ShellError&) {
+      g_object_unref(app);
+      throw;
+    }
   }
   // Launch arguments are not the app's to read.
   const int status = g_application_run(G_APPLICATION(app), 0, nullptr);

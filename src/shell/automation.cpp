@@ -15,10 +15,25 @@ struct Automation {
   const HostConfig* config;
 };
 
+// The tests read what the content security policy refused from the start of
+// each document, where a listener of the page's own would come too late.
+constexpr const char* kRecordPolicyViolations =
+    "window.tallybookPolicyViolations = [];"
+    "document.addEventListener('securitypolicyviolation', (e) =>"
+    "  window.tallybookPolicyViolations.push(e.effectiveDirective + ' ' + e.blockedURI));";
+
+void recordPolicyViolations(WebKitWebView* view) {
+  WebKitUserScript* script = webkit_user_script_new(kRecordPolicyViolations, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
+  webkit_user_script_unref(script);
+}
+
 WebKitWebView* onCreateWebView(WebKitAutomationSession*, gpointer data) {
   const auto* automation = static_cast<Automation*>(data);
   WebKitWebView* view = createWebView(automation->web, true);
-  createMainWindow(automation->app, view, automation->config->window);
+  recordPolicyViolations(view);
+  createMainWindow(automation->app, view, automation->config->window, kAutomationPolicy);
   loadStartPage(view);
   return view;
 }

@@ -5,7 +5,7 @@
 namespace tallybook {
 
 // Saves every download of the page in the user's download folder, numbering
-// the name when it is taken.
+// the name when it is taken, and tells the user when one fails.
 void saveDownloadsToDownloadFolder(WebKitWebContext* context);
 
 }  // namespace tallybook

@@ -135,12 +135,14 @@ bool saveBeforeClosing(GtkWidget* window) {
 // The close button and File > Close Window.
 gboolean onDeleteEvent(GtkWidget* window, GdkEvent*, gpointer) { return !saveBeforeClosing(window); }
 
-// The page asked to close (window.close() or WebDriver ending its session).
+// The page asked to close: WebDriver ending its session, or window.close()
+// where the policy lets the page do that.
 void closeWindow(WebKitWebView*, gpointer window) { closeMainWindow(GTK_WINDOW(window)); }
 
 }  // namespace
 
-GtkWindow* createMainWindow(GtkApplication* app, WebKitWebView* view, const WindowConfig& config) {
+GtkWindow* createMainWindow(GtkApplication* app, WebKitWebView* view, const WindowConfig& config,
+                            const PagePolicy& policy) {
   GtkWidget* window = gtk_application_window_new(app);
   gtk_widget_set_name(window, std::string(config.label).c_str());
   gtk_window_set_title(GTK_WINDOW(window), std::string(config.title).c_str());
@@ -150,7 +152,7 @@ GtkWindow* createMainWindow(GtkApplication* app, WebKitWebView* view, const Wind
 
   gtk_widget_set_size_request(GTK_WIDGET(view), config.width, config.height);
   g_signal_connect(window, "map-event", G_CALLBACK(releaseSizeRequest), nullptr);
-  g_signal_connect(view, "close", G_CALLBACK(closeWindow), window);
+  if (policy.mayCloseWindow) g_signal_connect(view, "close", G_CALLBACK(closeWindow), window);
   g_signal_connect(window, "delete-event", G_CALLBACK(onDeleteEvent), nullptr);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show_all(window);

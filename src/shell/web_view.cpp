@@ -2,6 +2,8 @@
 
 #include "confirm_dialog.hpp"
 #include "downloads.hpp"
+#include "file_chooser.hpp"
+#include "page_policy.hpp"
 #include "scheme_handler.hpp"
 #include "scheme_response.hpp"
 
@@ -13,30 +15,24 @@ namespace {
 // WebKit's default folder is named after the executable, so renaming or
 // moving the binary would lose every record; name it for the app instead.
 WebKitWebsiteDataManager* createDataManager(std::string_view identifier) {
-  const std::string id(identifier);
-  gchar* data = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
-  gchar* cache = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data,
+  const std::string data = dataDirectory(identifier);
+  gchar* cache = g_build_filename(g_get_user_cache_dir(), std::string(identifier).c_str(), nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
                                                                       "base-cache-directory", cache, nullptr);
-  g_free(data);
   g_free(cache);
   return manager;
 }
 
-bool isOwnAddress(std::string_view uri) {
-  const std::string origin(kOrigin);
-  return uri == origin || uri.starts_with(origin + "/") || uri.starts_with("blob:" + origin + "/") ||
-         uri == "about:blank";
-}
-
 // Refuses leaving the page: a link elsewhere, or a file dropped on the
 // window, which WebKit would otherwise open in place of the app.
-gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer policy) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !isOwnAddress(uri ? uri : "")) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
+      !mayNavigateTo(uri ? uri : "", *static_cast<const PagePolicy*>(policy))) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -44,6 +40,13 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 }
 
 }  // namespace
+
+std::string dataDirectory(std::string_view identifier) {
+  gchar* path = g_build_filename(g_get_user_data_dir(), std::string(identifier).c_str(), nullptr);
+  std::string folder = path;
+  g_free(path);
+  return folder;
+}
 
 WebKitWebContext* createWebContext(const AppContext& context) {
   WebKitWebsiteDataManager* manager = createDataManager(context.config.identifier);
@@ -57,8 +60,10 @@ WebKitWebContext* createWebContext(const AppContext& context) {
 WebKitWebView* createWebView(WebKitWebContext* context, bool automated) {
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "is-controlled-by-automation", automated, nullptr));
-  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+  const PagePolicy& policy = automated ? kAutomationPolicy : kReleasePolicy;
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), const_cast<PagePolicy*>(&policy));
   if (!automated) useNativeConfirmDialogs(view);
+  useNativeFileChooser(view);
   return view;
 }
 

@@ -4,7 +4,13 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+#include <string_view>
+
 namespace tallybook {
+
+// Where the page's data lives: a folder named for the application.
+std::string dataDirectory(std::string_view identifier);
 
 // The one web context of the app: the page's data in a folder named for the
 // application, the private scheme, and downloads.

@@ -89,10 +89,20 @@ export class App {
     this.webdriver.kill();
   }
 
-  /** Ends the session, once; an app that has already quit is no error. */
+  /** What the content security policy has refused since the page loaded. */
+  policyViolations(): Promise<string[]> {
+    return this.driver.executeScript('return window.tallybookPolicyViolations');
+  }
+
+  /**
+   * Ends the session, once; an app that has already quit is no error, a page
+   * that broke its content security policy is.
+   */
   async stop(): Promise<void> {
     if (this.stopped) return;
     this.stopped = true;
+    // The window may be gone already; then there is nothing left to read.
+    const violations = await this.policyViolations().catch(() => []);
     try {
       await this.driver.quit();
     } catch (error) {
@@ -103,6 +113,7 @@ export class App {
       if (!(await exited(this.pid, 3000))) process.kill(this.pid, 'SIGKILL');
       this.webdriver.kill();
     }
+    if (violations.length > 0) throw new Error(`refused by the content security policy: ${violations.join(', ')}`);
   }
 }
 

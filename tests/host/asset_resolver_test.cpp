@@ -21,6 +21,12 @@ const std::map<std::string, std::string> kPage{
     {"/caf\xC3\xA9.js", "export default 1"},
 };
 
+// Written out: the page may reach nothing but its own origin, and runs no eval.
+constexpr std::string_view kPolicy =
+    "default-src 'self'; script-src 'self'; "
+    "style-src 'self' 'unsafe-hashes' 'sha256-tcbDxjMo+xKqM21aCGYbs/QAJqB7yUXC06oPWDapBgc='; img-src 'self'; font-src 'self'; "
+    "connect-src 'self'; object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
 std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 struct Case {
@@ -38,6 +44,7 @@ TEST_P(RespondToRequest, ServesTheExpectedFile) {
   EXPECT_EQ(text(response.body), kPage.at(GetParam().servedPath));
   EXPECT_EQ(response.header("content-type"), GetParam().contentType);
   EXPECT_EQ(response.header("Access-Control-Allow-Origin"), "tallybook://localhost");
+  EXPECT_EQ(response.header("Content-Security-Policy"), kPolicy);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,6 +79,7 @@ TEST_P(RespondWithoutEntryDocument, FailsWithTheDecodedPath) {
   EXPECT_EQ(text(response.body), std::string("asset not found: ") + GetParam().second);
   EXPECT_EQ(response.header("content-type"), "text/plain");
   EXPECT_EQ(response.header("Access-Control-Allow-Origin"), "tallybook://localhost");
+  EXPECT_EQ(response.header("Content-Security-Policy"), kPolicy);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,7 +3,8 @@
 # single instance, closing or quitting ends it with status 0, launch
 # arguments change nothing. Then, through WebDriver on the test build, what
 # the page itself sees: its size, no host bridge, the private scheme's
-# answers, the navigation guard and downloads.
+# answers, the navigation guard and downloads. Also one process per data
+# folder, and a download that fails.
 # Usage: window_smoke_test.sh <tallybook> <tallybook-automation>   (run under dbus-run-session)
 set -euo pipefail
 app=$1
@@ -41,6 +42,15 @@ wait_for_window() {
   return 1
 }
 
+wait_for_other_window() {  # wait_for_other_window <window>: prints the first other visible one
+  for _ in $(seq 200); do
+    other=$(visible_windows | grep -vx "$1" | head -n1)
+    [ -n "$other" ] && echo "$other" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 wait_exit() {  # wait_exit <pid>: sets status to the exit status, or "running" after 10 s
   status=running
   for _ in $(seq 100); do
@@ -67,6 +77,18 @@ check "a second launch hands over and ends" 0 $?
 sleep 0.5
 check "still one window after a second launch" 1 "$(visible_windows | wc -l)"
 
+# Without a session bus a second launch cannot ask the first to show its
+# window: it says that Tallybook is already open, and ends.
+DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus "$app" 2>"$work/second.log" &
+second=$!
+pids+=($second)
+dialog=$(wait_for_other_window "$window")
+xdotool windowfocus --sync "$dialog" key Return 2>/dev/null || true
+wait_exit $second
+check "a second launch without a session bus ends with 101" 101 "$status"
+check "it says that Tallybook is already open" yes "$(grep -q 'already open' "$work/second.log" && echo yes || cat "$work/second.log")"
+check "the first window stays" 1 "$(visible_windows | wc -l)"
+
 xdotool windowfocus --sync "$window" key ctrl+w
 wait_exit $pid
 check "Close Window ends the app with status 0" 0 "$status"
@@ -81,6 +103,25 @@ check "Quit ends the app with status 0" 0 "$status"
 
 check "the page's data lives in the folder named for the app" yes \
   "$([ -d "$XDG_DATA_HOME/org.tallybookapp.desktop.Tallybook" ] && [ ! -e "$XDG_DATA_HOME/$(basename "$app")" ] && echo yes || echo no)"
+
+# While another process holds the data folder, a launch leaves every file of
+# it as it was.
+data=$XDG_DATA_HOME/org.tallybookapp.desktop.Tallybook
+snapshot() { (cd "$data" && find . ! -name instance.lock -printf '%p %s %T@\n' | sort && find . -type f ! -name instance.lock -exec sha256sum {} + | sort); }
+before=$(snapshot)
+flock -o "$data/instance.lock" sleep 60 &
+holder=$!
+pids+=($holder)
+for _ in $(seq 50); do flock -n "$data/instance.lock" true || break; sleep 0.1; done
+"$app" 2>/dev/null &
+pid=$!
+pids+=($pid)
+dialog=$(wait_for_other_window none)
+xdotool windowfocus --sync "$dialog" key Return 2>/dev/null || true
+wait_exit $pid
+check "a launch on a held data folder ends with 101" 101 "$status"
+check "and leaves the data folder as it was" "$before" "$(snapshot)"
+kill "$holder"
 
 # WebDriver against the test build.
 port=$((20000 + RANDOM % 20000))
@@ -119,6 +160,27 @@ for _ in $(seq 50); do [ -f "$HOME/Downloads/evil (1).json" ] && break; sleep 0.
 check "downloads land in the download folder, numbered" "evil (1).json evil.json" "$(cd "$HOME/Downloads" && ls | sort | tr '\n' ' ' | sed 's/ $//')"
 check "nothing written outside the download folder" no "$([ -e "$HOME/evil.json" ] && echo yes || echo no)"
 
+run 'const a = document.createElement(\"a\"); a.href = URL.createObjectURL(new Blob([\"{}\"])); a.download = \"é\".repeat(200) + \".json\"; a.click()' >/dev/null
+long=$(printf 'é%.0s' $(seq 125)).json
+for _ in $(seq 50); do [ -f "$HOME/Downloads/$long" ] && break; sleep 0.1; done
+check "a name too long for the file system is shortened, keeping its extension" yes "$([ -f "$HOME/Downloads/$long" ] && echo yes || ls "$HOME/Downloads")"
+
+curl -s -X DELETE "$driver/session/$session" >/dev/null
+for _ in $(seq 50); do flock -n "$data/instance.lock" true && break; sleep 0.1; done
+
+# A download folder that cannot be written: the user is told.
+mkdir -p "$XDG_CONFIG_HOME"
+echo 'XDG_DOWNLOAD_DIR="$HOME/missing"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+session=$(post /session "$capabilities" | grep -o '"sessionId":"[^"]*"' | cut -d'"' -f4)
+post "/session/$session/url" '{"url":"tallybook://localhost/"}' >/dev/null
+run "$download" >/dev/null
+failed=""
+for _ in $(seq 100); do
+  failed=$(xdotool search --onlyvisible --name '^Téléchargement impossible$' 2>/dev/null || true)
+  [ -n "$failed" ] && break
+  sleep 0.1
+done
+check "a failed download is told in a dialog" 1 "$(echo -n "$failed" | grep -c .)"
 curl -s -X DELETE "$driver/session/$session" >/dev/null
 
 if ((failures)); then echo "$failures check(s) failed"; exit 1; fi
