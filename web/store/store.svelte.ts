@@ -27,6 +27,9 @@ type Backend = Pick<LocalDatabase, 'load' | 'save'>;
 
 type NewTransaction = Omit<Transaction, 'id'> & { id?: string };
 
+/** The config keys that keep the user's answers to import questions. */
+export type ImportAnswerKind = 'etatsReleve' | 'ordreDatesQif' | 'correspondancesCsv';
+
 /**
  * The page's data while it runs. Every operation replaces the value it changes
  * as a whole and schedules one write of the whole document, 250 ms after the
@@ -115,6 +118,15 @@ export class BudgetStore {
     this.#scheduleSave();
   }
 
+  /** Adds answers to import questions to those kept under `kind`, replacing any given before for the same keys. */
+  recordImportAnswers<K extends ImportAnswerKind>(kind: K, answers: NonNullable<BudgetConfig[K]>): void {
+    const kept = isRecord(this.#config[kind]) ? this.#config[kind] : {};
+    // Keys are file texts: defined as members, so that none can reach the prototype.
+    const merged = Object.fromEntries([...Object.entries(kept as object), ...Object.entries(answers)]);
+    this.#config = { ...this.#config, [kind]: merged };
+    this.#scheduleSave();
+  }
+
   replaceAll(list: Transaction[]): void {
     this.#transactions = list;
     this.#scheduleSave();
@@ -195,6 +207,6 @@ export class BudgetStore {
 }
 
 // Lists and records come from stored or restored JSON; anything else in their place is dropped.
-function isRecord(value: unknown): boolean {
+function isRecord(value: unknown): value is object {
   return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
