@@ -1,10 +1,12 @@
 import { StatementError, type ImportAnswers, type StatementFormat, type StatementSummary } from './format';
 import type { StatementRow } from './statement';
 import { mappedCsvFormat } from './mapped-csv';
+import { ofxFormat } from './ofx';
+import { qifFormat } from './qif';
 import { revolutFormat } from './revolut';
 
 // The first that recognises a text reads it; the mapped CSV takes any other table.
-const FORMATS: readonly StatementFormat[] = [revolutFormat, mappedCsvFormat];
+const FORMATS: readonly StatementFormat[] = [ofxFormat, qifFormat, revolutFormat, mappedCsvFormat];
 
 const BINARY = /[\u0000-\u0008\u000e-\u001a\u001c-\u001f]/;
 
