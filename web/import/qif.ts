@@ -1,4 +1,4 @@
-import { formatTwoDecimals } from './amount';
+import { amountText, formatTwoDecimals } from './amount';
 import { LineCursor } from './csv';
 import { QuestionAsked, StatementError, type DateOrder, type ImportAnswers, type StatementFormat } from './format';
 import type { StatementRow } from './statement';
@@ -90,7 +90,9 @@ const layoutOf = (record: QifRecord) => `${record.section} ${record.date.replace
 function dateOrder(found: readonly QifRecord[], answers: ImportAnswers): DateOrder {
   let dayFirst: QifRecord | undefined;
   let monthFirst: QifRecord | undefined;
-  for (const record of found) {
+  const firstOfEachDate = new Map<string, QifRecord>();
+  for (const record of found) if (!firstOfEachDate.has(record.date)) firstOfEachDate.set(record.date, record);
+  for (const record of firstOfEachDate.values()) {
     const parts = dateParts(record.date);
     if (!parts || parts[0].length === 4) continue;
     if (Number(parts[0]) > 12) dayFirst ??= record;
@@ -107,8 +109,11 @@ function dateOrder(found: readonly QifRecord[], answers: ImportAnswers): DateOrd
   throw new QuestionAsked({ kind: 'ordreDates', layout, example: ambiguous.date });
 }
 
+const PLAIN_AMOUNT = /^[+-]?\d+(\.\d{1,2})?$/;
+
 /** An amount as written in either convention: the last of "," and "." before one or two digits is the decimal mark. */
 function amountOf(record: QifRecord): string {
+  if (PLAIN_AMOUNT.test(record.amount)) return amountText(record.amount, '');
   let text = record.amount.replace(/[\s\u00a0\u202f']/g, '');
   const decimal = /[.,](\d{1,2})$/.exec(text);
   const mark = decimal ? text[decimal.index] : '';
@@ -128,8 +133,11 @@ export const qifFormat: StatementFormat = {
     const order = dateOrder(found, answers);
     // Same date, amount and text: told apart by their rank, so a re-import matches each again.
     const seen = new Map<string, number>();
+    // A statement has a few hundred distinct dates: each is checked once.
+    const dates = new Map<string, string>();
     for (const record of found) {
-      const date = isoDate(record, order);
+      let date = dates.get(record.date);
+      if (date === undefined) dates.set(record.date, (date = isoDate(record, order)));
       const amount = amountOf(record);
       const { payee, memo } = record;
       const description = payee && memo && !payee.includes(memo) ? `${payee} ${memo}` : payee || memo;
