@@ -3,6 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { answersOf } from './answers';
 import { NO_ANSWERS, QuestionAsked, StatementError, type ImportAnswers } from './format';
 import { readAnyStatement } from './formats';
+import { ofxFormat } from './ofx';
 import type { StatementRow } from './statement';
 
 const fixture = (name: string) => readFileSync(new URL(`./fixtures/${name}`, import.meta.url), 'utf8');
@@ -42,6 +43,11 @@ describe('OFX and QFX', () => {
   it('knows a transaction again by its FITID when the bank changed its text', () => {
     const renamed = fixture('releve-1x.ofx').replace('CB BOULANGERIE DU PORT', 'BOULANGERIE PORT SARL');
     expect(read(renamed).rows[0][3]).toBe(read(fixture('releve-1x.ofx')).rows[0][3]);
+  });
+
+  it('is recognised by its opening only, not by a tag inside another file', () => {
+    expect(ofxFormat.recognizes('Date;Libellé\n15/03/2024;<OFX>')).toBe(false);
+    expect(ofxFormat.recognizes('\ufeff <?xml version="1.0"?>\n<OFX>')).toBe(true);
   });
 
   it('ignores every row of an account in another currency', () => {

@@ -7,7 +7,8 @@ import { decodeEntities } from './text';
 // OFX under another name. Both are read as a flat run of tags, each leaf's
 // value running to the next "<".
 const TAG = /<(\/?)([A-Za-z][A-Za-z0-9.]*)\s*>/g;
-const OFX_START = /OFXHEADER\s*:|<OFX\s*>/i;
+// The file opens on the SGML header, or on XML's declarations before <OFX>.
+const OFX_START = /^\s*(OFXHEADER\s*:|(<\?[^>]*>\s*)*<OFX\s*>)/i;
 const DATE = /^(\d{4})(\d{2})(\d{2})/;
 const AMOUNT = /^[+-]?(\d+([.,]\d*)?|[.,]\d+)$/;
 
