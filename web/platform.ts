@@ -44,6 +44,11 @@ export const platform = {
     return file.text();
   },
 
+  /** The file's whole content as bytes. */
+  async readBytes(file: Blob): Promise<Uint8Array> {
+    return new Uint8Array(await file.arrayBuffer());
+  },
+
   confirm(question: string): boolean {
     return globalThis.confirm(question);
   },

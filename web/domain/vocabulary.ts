@@ -14,6 +14,12 @@ export interface BudgetConfig {
   cibles: Record<string, number>;
   /** Day of the month a cycle starts on, 1 to 28; absent means 27. */
   jourDebutCycle?: number;
+  /** Import answers, written once the user gave one: statement state → completed. */
+  etatsReleve?: Record<string, boolean>;
+  /** QIF layout → "jour" or "mois" first in its dates. */
+  ordreDatesQif?: Record<string, string>;
+  /** CSV header line → the columns the user mapped. */
+  correspondancesCsv?: Record<string, object>;
 }
 
 export const PANIERS = ['Revenus', 'Besoin', 'Envie', 'Développement', 'Épargne', 'Hors budget'] as const;

@@ -144,3 +144,17 @@ export class LineFields {
     return this.#split ? this.#split[index] : this.#text.slice(this.#starts[index], this.#ends[index]);
   }
 }
+
+/** A CSV text's first lines: the header and up to `count` data rows that have all its fields. */
+export function readHead(text: string, count = 20): { header: string[]; delimiter: string; rows: string[][] } | null {
+  const lines = new LineCursor(text);
+  if (!lines.advance()) return null;
+  const delimiter = chooseDelimiter(lines.line());
+  const header = splitCsvLine(lines.line(), delimiter);
+  const rows: string[][] = [];
+  while (rows.length < count && lines.advance()) {
+    const cells = splitCsvLine(lines.line(), delimiter);
+    if (cells.length >= header.length) rows.push(cells);
+  }
+  return { header, delimiter, rows };
+}

@@ -1,14 +1,23 @@
 import { cycleLabel, cycleStartDay } from '../domain';
 import { platform } from '../platform';
 import { snapshot, type BudgetStore, type DateRange } from '../store';
-import { prepareImport, type ImportPreview, type ImportRow } from './preview';
+import { answersOf } from './answers';
+import { decodeStatement } from './encoding';
+import type { CsvMapping, DateOrder, ImportQuestion } from './format';
+import { readImport, type ImportPreview, type ImportRow } from './preview';
+import { normalizeState } from './statement';
 
 export type ImportMode = 'add' | 'replace';
 
-type ImportStore = Pick<BudgetStore, 'transactions' | 'config' | 'importedSet' | 'commitImport'>;
+type ImportStore = Pick<BudgetStore, 'transactions' | 'importedSet' | 'commitImport' | 'config' | 'recordImportAnswers'>;
 
 export const EMPTY_FILE_ERROR = 'Fichier vide ou format non reconnu.';
 export const READ_ERROR = 'Erreur de lecture : ';
+
+// A year of daily use is a few megabytes; reading far more would stall the window.
+const MAX_FILE_BYTES = 50 * 1024 * 1024;
+const TOO_LARGE_ERROR = (bytes: number) =>
+  `Fichier trop volumineux (${Math.round(bytes / 1024 / 1024)} Mo) : un relevé fait au plus 50 Mo.`;
 
 /**
  * One statement import in progress, held by the import view: the preview, the
@@ -19,6 +28,10 @@ export const READ_ERROR = 'Erreur de lecture : ';
 export class PendingImport {
   readonly #store: ImportStore;
   #preview = $state.raw<ImportPreview | null>(null);
+  #format = $state.raw('');
+  #question = $state.raw<ImportQuestion | null>(null);
+  /** The chosen file's text while its import is open, read again after each answer. */
+  #text = '';
   #rows = $state.raw<readonly ImportRow[]>([]);
   #mode = $state.raw<ImportMode>('add');
   #error = $state.raw('');
@@ -42,6 +55,21 @@ export class PendingImport {
   /** Every previewed row with the user's edits, in review order. */
   get rows(): readonly ImportRow[] {
     return this.#rows;
+  }
+
+  /** The recognised format, as the preview names it. */
+  get format(): string {
+    return this.#format;
+  }
+
+  /** What the file needs the user to tell before it can be previewed. */
+  get question(): ImportQuestion | null {
+    return this.#question;
+  }
+
+  /** The chosen file's text, for the mapping step's live preview. */
+  get text(): string {
+    return this.#text;
   }
 
   get mode(): ImportMode {
@@ -77,20 +105,61 @@ export class PendingImport {
     this.#success = '';
     if (!file) return;
     const choice = ++this.#choice;
+    if (file.size > MAX_FILE_BYTES) return this.#fail(TOO_LARGE_ERROR(file.size));
     try {
-      const text = await platform.readText(file);
+      let text = await platform.readText(file);
+      // Not UTF-8 (or UTF-16): read the bytes again in the encoding they are in.
+      if (text.includes('\ufffd')) text = decodeStatement(await platform.readBytes(file));
       if (choice !== this.#choice) return;
-      const { transactions, importedSet, config } = this.#store;
-      const preview = prepareImport(text, transactions, importedSet, cycleStartDay(config));
-      if (preview.total === 0) return this.#fail(EMPTY_FILE_ERROR);
-      this.#preview = preview;
-      // Edits replace row records, never change them, so the preview's own stay as proposed.
-      this.#rows = preview.rows;
-      this.#mode = 'add';
+      this.#text = text;
+      this.#prepare();
     } catch (error) {
       if (choice !== this.#choice) return;
       this.#fail(READ_ERROR + (error instanceof Error ? error.message : String(error)));
     }
+  }
+
+  /** Records which unknown state means completed (none with null), then reads the file again. */
+  answerStates(completed: string | null): void {
+    const question = this.#question;
+    if (question?.kind !== 'etats') return;
+    const answers = question.states.map(({ state }) => [normalizeState(state), state === completed] as const);
+    this.#store.recordImportAnswers('etatsReleve', Object.fromEntries(answers));
+    this.#prepare();
+  }
+
+  /** Records whether the QIF file's dates start with the day or the month, then reads it again. */
+  answerDateOrder(order: DateOrder): void {
+    const question = this.#question;
+    if (question?.kind !== 'ordreDates') return;
+    this.#store.recordImportAnswers('ordreDatesQif', { [question.layout]: order });
+    this.#prepare();
+  }
+
+  /** Records the columns of the CSV file's layout, then reads it again. */
+  answerMapping(mapping: CsvMapping): void {
+    const question = this.#question;
+    if (question?.kind !== 'correspondance') return;
+    this.#store.recordImportAnswers('correspondancesCsv', { [question.header]: { ...mapping } });
+    this.#prepare();
+  }
+
+  #prepare(): void {
+    const { transactions, importedSet, config } = this.#store;
+    const outcome = readImport(this.#text, transactions, importedSet, { answers: answersOf(config), startDay: cycleStartDay(config) });
+    this.#question = null;
+    if (outcome.kind === 'question') {
+      this.#question = outcome.question;
+      return;
+    }
+    if (outcome.kind === 'error') return this.#fail(outcome.message);
+    const { preview, format } = outcome;
+    if (preview.total === 0) return this.#fail(EMPTY_FILE_ERROR);
+    this.#preview = preview;
+    this.#format = format;
+    // Edits replace row records, never change them, so the preview's own stay as proposed.
+    this.#rows = preview.rows;
+    this.#mode = 'add';
   }
 
   setMode(mode: ImportMode): void {
@@ -139,6 +208,8 @@ export class PendingImport {
   #close(): void {
     this.#choice++;
     this.#preview = null;
+    this.#question = null;
+    this.#text = '';
     this.#rows = [];
   }
 }

@@ -1,6 +1,8 @@
 import { DEFAULT_CYCLE_START_DAY, cycleLabel, type Transaction } from '../domain';
+import type { StatementRow } from './statement';
 import { buildCategoryIndex, suggestCategory, type CategoryStatus } from './learner';
-import { readStatement } from './statement';
+import { NO_ANSWERS, QuestionAsked, StatementError, type ImportAnswers, type ImportQuestion } from './format';
+import { readAnyStatement } from './formats';
 import { memoize } from './text';
 
 /** One accepted statement row as the user reviews it. */
@@ -46,13 +48,38 @@ function byReviewOrder(a: ImportRow, b: ImportRow): number {
   return a.date < b.date ? -1 : a.date > b.date ? 1 : 0;
 }
 
-/** The statement's rows with their proposed categories, marked when imported before. */
+/** What a reading needs beside the text and the history. */
+export interface ImportOptions {
+  answers?: ImportAnswers;
+  /** The day cycles start on; 27 when not given. */
+  startDay?: number;
+}
+
+/** A file read: its preview and format, or what the user must answer, or why it cannot be read. */
+export type ImportOutcome =
+  | { kind: 'preview'; preview: ImportPreview; format: string }
+  | { kind: 'question'; question: ImportQuestion }
+  | { kind: 'error'; message: string };
+
+/** The statement's rows with their proposed categories; empty when the file asks a question or cannot be read. */
 export function prepareImport(
   text: string,
   transactions: readonly Transaction[],
   importedHashes: ReadonlySet<string>,
-  startDay = DEFAULT_CYCLE_START_DAY,
+  options: ImportOptions = {},
 ): ImportPreview {
+  const outcome = readImport(text, transactions, importedHashes, options);
+  if (outcome.kind === 'preview') return outcome.preview;
+  return { rows: [], total: 0, ignored: 0, duplicates: 0, minDate: '', maxDate: '', counts: { auto: 0, suggested: 0, todo: 0 } };
+}
+
+/** The statement's rows with their proposed categories, marked when imported before. */
+export function readImport(
+  text: string,
+  transactions: readonly Transaction[],
+  importedHashes: ReadonlySet<string>,
+  options: ImportOptions = {},
+): ImportOutcome {
   const index = buildCategoryIndex(transactions);
   // Statements repeat their merchants: each distinct description is looked up once.
   const suggest = memoize((description: string) => suggestCategory(description, index));
@@ -61,9 +88,10 @@ export function prepareImport(
   let minDate = '';
   let maxDate = '';
   // Statements repeat their dates; a large one has a few hundred distinct ones.
+  const startDay = options.startDay ?? DEFAULT_CYCLE_START_DAY;
   const cycleOf = memoize((date: string) => cycleLabel(date, startDay));
   const rows: ImportRow[] = [];
-  const { total, ignored } = readStatement(text, (row) => {
+  const accept = (row: StatementRow) => {
     const suggestion = suggest(row.description);
     const duplicate = importedHashes.has(row.hash);
     if (duplicate) duplicates++;
@@ -75,7 +103,17 @@ export function prepareImport(
     const { date, description, montant, type, hash } = row;
     const { panier, sousCategorie, status } = suggestion;
     rows.push({ date, cycle: cycleOf(date), description, montant, type, panier, sousCategorie, status, hash, duplicate });
-  });
+  };
+  let summary;
+  try {
+    summary = readAnyStatement(text, options.answers ?? NO_ANSWERS, accept);
+  } catch (error) {
+    // Rows already read are dropped with the rest: nothing of a file half read is shown.
+    if (error instanceof QuestionAsked) return { kind: 'question', question: error.question };
+    if (error instanceof StatementError) return { kind: 'error', message: error.message };
+    throw error;
+  }
   rows.sort(byReviewOrder);
-  return { rows, total, ignored, duplicates, minDate, maxDate, counts };
+  const { total, ignored, format } = summary;
+  return { kind: 'preview', preview: { rows, total, ignored, duplicates, minDate, maxDate, counts }, format };
 }

@@ -1,6 +1,7 @@
 import { amountText, balanceText } from './amount';
 import { LineCursor, LineFields, chooseDelimiter, splitCsvLine } from './csv';
-import { memoize, stripAccents } from './text';
+import { repairDoubleEncoding } from './encoding';
+import { decodeEntities, memoize, stripAccents } from './text';
 
 /** Header texts accepted for each column, after header normalisation. */
 export const HEADER_ALIASES = Object.freeze({
@@ -40,7 +41,8 @@ export interface ParsedStatement {
   total: number;
 }
 
-const normalizeHeader = (text: string) => stripAccents(text).toLowerCase().trim();
+// A header saved twice over by a spreadsheet ("Ã‰tat") is read as it was first written.
+export const normalizeHeader = (text: string) => stripAccents(repairDoubleEncoding(text)).toLowerCase().trim();
 
 export function locateColumns(headerFields: readonly string[]): ColumnIndexes {
   const names = headerFields.map(normalizeHeader);
@@ -53,8 +55,9 @@ export function locateColumns(headerFields: readonly string[]): ColumnIndexes {
   return indexes;
 }
 
+export const normalizeState = (state: string) => stripAccents(state).toLowerCase().trim();
 // A statement holds a handful of distinct states and currencies.
-const isCompleted = (state: string) => COMPLETED_STATES.has(stripAccents(state).toLowerCase().trim());
+const isCompleted = (state: string) => COMPLETED_STATES.has(normalizeState(state));
 const isEuro = (currency: string) => {
   const devise = currency.toUpperCase().trim();
   return devise === '' || devise === 'EUR';
@@ -63,15 +66,16 @@ const isEuro = (currency: string) => {
 class RowReader {
   readonly #fields: LineFields;
   readonly #columns: ColumnIndexes;
-  readonly #isCompleted = memoize(isCompleted);
+  readonly #isCompleted: (state: string) => boolean;
   readonly #isEuro = memoize(isEuro);
   // Rows repeat their dates and types: one shared text each keeps a large
   // statement's rows smaller for the garbage collector to copy.
   readonly #shared = memoize((text: string) => text);
 
-  constructor(fields: LineFields, columns: ColumnIndexes) {
+  constructor(fields: LineFields, columns: ColumnIndexes, completed: (state: string) => boolean) {
     this.#fields = fields;
     this.#columns = columns;
+    this.#isCompleted = memoize(completed);
   }
 
   isAccepted(): boolean {
@@ -81,14 +85,15 @@ class RowReader {
   read(): StatementRow {
     const amount = amountText(this.#cell('montant'), this.#cell('frais'));
     const date = this.#shared(this.#cell('dateFin').slice(0, 10));
-    const description = this.#cell('description').trim();
+    const read = this.#cell('description').trim();
     const balance = this.#columns.solde < 0 ? '' : balanceText(this.#cell('solde'));
     // The key by which a later import recognises the row. Every committed
     // row's key is stored, so its form must never change. Joined rather than
     // concatenated: a concatenation is a tree of its parts, kept in memory
     // until it is read, which doubled what a large statement's rows held.
-    const hash = [date, amount, description.toLowerCase(), balance].join('|');
-    return { date, description, montant: Number(amount), type: this.#shared(this.#cell('type').trim()), hash };
+    // The hash keeps the text as read, entities and all, as it always has.
+    const hash = [date, amount, read.toLowerCase(), balance].join('|');
+    return { date, description: decodeEntities(read), montant: Number(amount), type: this.#shared(this.#cell('type').trim()), hash };
   }
 
   #cell(role: ColumnRole): string {
@@ -110,6 +115,16 @@ export function parseStatement(text: string): ParsedStatement {
  * statement's rows as well made the garbage collector copy both.
  */
 export function readStatement(text: string, accept: (row: StatementRow) => void): Omit<ParsedStatement, 'rows'> {
+  return readRevolutRows(text, locateColumns, isCompleted, accept);
+}
+
+/** Reads as `readStatement` does, with the columns and the completed states given. */
+export function readRevolutRows(
+  text: string,
+  columnsOf: (header: readonly string[]) => ColumnIndexes,
+  completed: (state: string) => boolean,
+  accept: (row: StatementRow) => void,
+): Omit<ParsedStatement, 'rows'> {
   const counts = { ignored: 0, total: 0 };
   const lines = new LineCursor(text);
   if (!lines.advance()) return counts;
@@ -117,7 +132,7 @@ export function readStatement(text: string, accept: (row: StatementRow) => void)
   const delimiter = chooseDelimiter(headerLine);
   const header = splitCsvLine(headerLine, delimiter);
   const fields = new LineFields(text, delimiter);
-  const reader = new RowReader(fields, locateColumns(header));
+  const reader = new RowReader(fields, columnsOf(header), completed);
   while (lines.advance()) {
     fields.read(lines.start, lines.end);
     if (fields.count < header.length) continue;

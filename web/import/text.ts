@@ -20,3 +20,20 @@ export function memoize<T>(compute: (text: string) => T): (text: string) => T {
     return value;
   };
 }
+
+const NAMED_ENTITIES: Readonly<Record<string, string>> = Object.freeze({
+  amp: '&', lt: '<', gt: '>', quot: '"', apos: "'", nbsp: '\u00a0',
+});
+const ENTITY = /&(?:#(\d{1,7})|#[xX]([0-9a-fA-F]{1,6})|([a-zA-Z]{2,6}));/g;
+
+function entityText(whole: string, decimal?: string, hex?: string, name?: string): string {
+  if (name !== undefined) return Object.hasOwn(NAMED_ENTITIES, name) ? NAMED_ENTITIES[name] : whole;
+  const code = decimal !== undefined ? Number(decimal) : parseInt(hex!, 16);
+  // Surrogates and code zero stand for no character.
+  return code === 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff) ? whole : String.fromCodePoint(code);
+}
+
+/** "McDonald&#39;s" as "McDonald's", "H&amp;M" as "H&M"; unknown entities stay as written. */
+export function decodeEntities(text: string): string {
+  return text.includes('&') ? text.replace(ENTITY, entityText) : text;
+}

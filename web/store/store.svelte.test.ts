@@ -439,3 +439,26 @@ describe('restore points', () => {
     await expect(store.readSnapshot(8)).rejects.toThrow('« transactions » manquant');
   });
 });
+
+describe('recordImportAnswers', () => {
+  it('adds answers under their key, replacing older ones for the same keys, keeps the rest of the config and saves', async () => {
+    const { store, backend } = await storeWith([]);
+    const before = store.exportJSON();
+    expect(before).not.toContain('etatsReleve');
+    store.recordImportAnswers('etatsReleve', { ausstehend: false, pendiente: false });
+    store.recordImportAnswers('etatsReleve', { pendiente: true, ['__proto__']: true });
+    await vi.advanceTimersByTimeAsync(250);
+    expect(backend.save).toHaveBeenCalledTimes(1);
+    expect(store.config.cibles).toEqual(DEFAULT_CONFIG.cibles);
+    expect(Object.entries(store.config.etatsReleve!)).toEqual([['ausstehend', false], ['pendiente', true], ['__proto__', true]]);
+    expect(Object.getPrototypeOf(store.config.etatsReleve)).toBe(Object.prototype);
+    expect(JSON.parse(store.exportJSON()).config.etatsReleve).toEqual({ ausstehend: false, pendiente: true, ['__proto__']: true });
+  });
+
+  it('starts afresh when a restored config holds something odd under the key', async () => {
+    const { store } = await storeWith([]);
+    store.importJSON(JSON.stringify({ transactions: [], config: { cibles: {}, correspondancesCsv: 'odd' } }));
+    store.recordImportAnswers('correspondancesCsv', { 'a;b': { date: 0 } });
+    expect(store.config.correspondancesCsv).toEqual({ 'a;b': { date: 0 } });
+  });
+});

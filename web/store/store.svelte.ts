@@ -64,6 +64,9 @@ export interface RestoreReport {
   startDayReset: boolean;
 }
 
+/** The config keys that keep the user's answers to import questions. */
+export type ImportAnswerKind = 'etatsReleve' | 'ordreDatesQif' | 'correspondancesCsv';
+
 /**
  * The page's data while it runs. Every operation replaces the value it changes
  * as a whole and goes through `#change`, which keeps the former state for undo
@@ -178,6 +181,14 @@ export class BudgetStore {
       { config, transactions: relabelCycles(this.#transactions, day) },
       { label: 'Cycles recalculés', destructive: false },
     );
+  }
+
+  /** Adds answers to import questions to those kept under `kind`, replacing any given before for the same keys. */
+  recordImportAnswers<K extends ImportAnswerKind>(kind: K, answers: NonNullable<BudgetConfig[K]>): void {
+    const kept = isRecord(this.#config[kind]) ? this.#config[kind] : {};
+    // Keys are file texts: defined as members, so that none can reach the prototype.
+    const merged = Object.fromEntries([...Object.entries(kept as object), ...Object.entries(answers)]);
+    this.#change({ config: { ...this.#config, [kind]: merged } }, { label: 'Réponse d’import enregistrée', destructive: false });
   }
 
   replaceAll(list: Transaction[]): void {
@@ -387,6 +398,7 @@ function countLabel(count: number, participle: string): string {
   return count > 1 ? `${count} opérations ${participle}s` : `${count} opération ${participle}`;
 }
 
-function isRecord(value: unknown): boolean {
+// Lists and records come from stored or restored JSON; anything else in their place is dropped.
+function isRecord(value: unknown): value is object {
   return value !== null && typeof value === 'object' && !Array.isArray(value);
 }

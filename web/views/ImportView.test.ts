@@ -60,7 +60,7 @@ describe('ImportView', () => {
     expect(text(screen.getByText(/^Exporte ton relevé/))).toBe(
       "Exporte ton relevé depuis l'app Revolut (CSV), dépose-le ici. Les commerçants connus sont catégorisés automatiquement.",
     );
-    expect(fileField().accept).toBe('.csv,text/csv');
+    expect(fileField().accept).toBe('.csv,.ofx,.qfx,.qif,text/csv');
     expect(tileTexts()).toEqual([]);
     expect(screen.getAllByRole('button')).toEqual([zone()]);
   });

@@ -1,0 +1,78 @@
+import { describe, expect, it } from 'vitest';
+import { answersOf } from './answers';
+import { NO_ANSWERS, QuestionAsked, StatementError, type CsvMapping, type ImportAnswers } from './format';
+import { readAnyStatement } from './formats';
+import { splitCsvLine } from './csv';
+import { guessMapping } from './mapped-csv';
+import type { StatementRow } from './statement';
+
+function read(text: string, answers: ImportAnswers = NO_ANSWERS) {
+  const rows: StatementRow[] = [];
+  const summary = readAnyStatement(text, answers, (row) => rows.push(row));
+  return { ...summary, rows };
+}
+
+const NONE = { montant: -1, debit: -1, credit: -1, solde: -1, devise: -1 };
+// A French bank: semicolons, day first, debit and credit apart, comma decimals.
+const FRENCH_HEADER = 'Date opération;Libellé;Débit;Crédit;Solde';
+const FRENCH = [
+  FRENCH_HEADER,
+  '15/03/2024;CB BOULANGERIE DU PORT;-12,50;;1 234,56',
+  '16/03/2024;VIR SALAIRE ACME;;2 500,00;3 734,56',
+  '17/03/2024;"H&amp;M";15,00;;3 719,56',
+].join('\r\n');
+const FRENCH_MAPPING: CsvMapping = { ...NONE, date: 0, description: 1, debit: 2, credit: 3, solde: 4, formatDate: 'jj/mm/aaaa', separateurDecimal: ',' };
+// An American bank: commas, month first, one signed amount, a currency column.
+const US_HEADER = 'Posted,Payee,Amount,Currency';
+const US = [US_HEADER, '03/15/2024,"Coffee, Inc",-4.20,EUR', '03/16/2024,Book store,"-1,234.00",USD'].join('\n');
+const US_MAPPING: CsvMapping = { ...NONE, date: 0, description: 1, montant: 2, devise: 3, formatDate: 'mm/jj/aaaa', separateurDecimal: '.' };
+
+const answers = (header: string, mapping: CsvMapping) => answersOf({ correspondancesCsv: { [header]: mapping } });
+
+describe('a CSV of any bank', () => {
+  it('asks for the columns of an unknown layout, with its header and first rows', () => {
+    let asked: unknown;
+    try {
+      read(FRENCH);
+    } catch (error) {
+      asked = error instanceof QuestionAsked && error.question;
+    }
+    expect(asked).toEqual({
+      kind: 'correspondance',
+      header: FRENCH_HEADER,
+      columns: ['Date opération', 'Libellé', 'Débit', 'Crédit', 'Solde'],
+      sample: FRENCH.split('\r\n').slice(1).map((line) => splitCsvLine(line, ';')),
+      delimiter: ';',
+    });
+  });
+
+  it.each([
+    ['a French layout with debit and credit', FRENCH, FRENCH_HEADER, FRENCH_MAPPING, 3, 0, [
+      ['2024-03-15', 'CB BOULANGERIE DU PORT', -12.5, 'csv|2024-03-15|-12.50|cb boulangerie du port|1234.56'],
+      ['2024-03-16', 'VIR SALAIRE ACME', 2500, 'csv|2024-03-16|2500.00|vir salaire acme|3734.56'],
+      ['2024-03-17', 'H&M', -15, 'csv|2024-03-17|-15.00|h&m|3719.56'],
+    ]],
+    ['an American layout with a currency', US, US_HEADER, US_MAPPING, 2, 1, [
+      ['2024-03-15', 'Coffee, Inc', -4.2, 'csv|2024-03-15|-4.20|coffee, inc|'],
+    ]],
+  ] as const)('reads %s through its remembered mapping', (_, text, header, mapping, total, ignored, rows) => {
+    const read_ = read(text, answers(header, mapping));
+    expect([read_.format, read_.total, read_.ignored]).toEqual(['CSV — correspondance enregistrée', total, ignored]);
+    expect(read_.rows.map((r) => [r.date, r.description, r.montant, r.hash])).toEqual(rows);
+  });
+
+  it.each([
+    ['an amount column holding text', US.replace('-4.20', 'quatre'), US_MAPPING, 'Fichier CSV illisible : montant illisible « quatre » ligne 2.'],
+    ['an impossible date', US.replace('03/16/2024', '02/30/2024'), US_MAPPING, 'Fichier CSV illisible : date illisible « 02/30/2024 » ligne 3.'],
+    ['dates of another form', US, { ...US_MAPPING, formatDate: 'aaaa-mm-jj' }, 'Fichier CSV illisible : date illisible « 03/15/2024 » ligne 2.'],
+  ] as const)('stops with a message naming the line for %s', (_, text, mapping, message) => {
+    expect(() => read(text, answers(US_HEADER, mapping))).toThrow(new StatementError(message));
+  });
+
+  it('guesses a first mapping from the names and the rows', () => {
+    const french = FRENCH.split('\r\n').slice(1).map((line) => splitCsvLine(line, ';'));
+    expect(guessMapping(FRENCH_HEADER.split(';'), french)).toEqual(FRENCH_MAPPING);
+    const us = [['03/15/2024', 'Coffee', '-4.20', 'EUR']];
+    expect(guessMapping(['Posted', 'Payee', 'Amount', 'Currency'], us)).toEqual({ ...US_MAPPING, description: 1 });
+  });
+});

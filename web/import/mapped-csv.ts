@@ -1,0 +1,184 @@
+import { formatTwoDecimals } from './amount';
+import { LineCursor, LineFields, splitCsvLine } from './csv';
+import { QuestionAsked, StatementError, type CsvMapping, type ImportAnswers, type StatementFormat } from './format';
+import type { StatementRow } from './statement';
+import { decodeEntities } from './text';
+
+/** The name the preview gives a CSV read through the user's mapping. */
+export const MAPPED_CSV = 'CSV — correspondance enregistrée';
+
+const SAMPLE_ROWS = 5;
+const DELIMITERS = [';', ',', '\t', '|'];
+
+/** The delimiter that cuts the header into the most fields. */
+function delimiterOf(header: string): string {
+  let best = ',';
+  let most = 1;
+  for (const delimiter of DELIMITERS) {
+    const count = splitCsvLine(header, delimiter).length;
+    if (count > most) [best, most] = [delimiter, count];
+  }
+  return best;
+}
+
+/** One row read through a mapping, or why it cannot be. */
+export type MappedCells =
+  | { date: string; description: string; amount: string; balance: string; euro: boolean }
+  | { problem: string };
+
+const YMD = /^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})/;
+const DMY = /^(\d{1,2})[-/.](\d{1,2})[-/.](\d{4}|\d{2})(?!\d)/;
+
+function isoDate(cell: string, form: CsvMapping['formatDate']): string {
+  const text = cell.trim();
+  let parts: [string, string, string] | undefined;
+  if (form === 'aaaa-mm-jj') {
+    const m = YMD.exec(text);
+    if (m) parts = [m[1], m[2], m[3]];
+  } else {
+    const m = DMY.exec(text);
+    if (m) parts = [m[3].length === 2 ? `20${m[3]}` : m[3], form === 'jj/mm/aaaa' ? m[2] : m[1], form === 'jj/mm/aaaa' ? m[1] : m[2]];
+  }
+  if (!parts) return '';
+  const [year, month, day] = parts.map(Number);
+  const date = new Date(Date.UTC(year, month - 1, day));
+  if (date.getUTCMonth() !== month - 1 || date.getUTCDate() !== day) return '';
+  return `${parts[0]}-${parts[1].padStart(2, '0')}-${parts[2].padStart(2, '0')}`;
+}
+
+const PLAIN = /^[+-]?\d+(\.\d+)?$/;
+
+/** An amount cell as a number text with a point, or '' when it holds no amount. */
+function amountOf(cell: string, decimal: ',' | '.'): string {
+  let text = cell.replace(/[\s\u00a0\u202f€']/g, '').replace('\u2212', '-');
+  text = decimal === ',' ? text.replaceAll('.', '').replace(',', '.') : text.replaceAll(',', '');
+  if (text.endsWith('-') && !text.startsWith('-')) text = `-${text.slice(0, -1)}`;
+  return PLAIN.test(text) ? text : '';
+}
+
+const cellAt = (cells: readonly string[], index: number) => (index < 0 ? '' : (cells[index] ?? ''));
+
+/** The cells of one row read as the mapping says. */
+export function readMappedCells(cells: readonly string[], mapping: CsvMapping): MappedCells {
+  const dateCell = cellAt(cells, mapping.date);
+  const date = isoDate(dateCell, mapping.formatDate);
+  if (date === '') return { problem: `date illisible « ${dateCell.trim()} »` };
+  let value: number;
+  if (mapping.montant >= 0) {
+    const text = amountOf(cellAt(cells, mapping.montant), mapping.separateurDecimal);
+    if (text === '') return { problem: `montant illisible « ${cellAt(cells, mapping.montant).trim()} »` };
+    value = Number(text);
+  } else {
+    const [debitCell, creditCell] = [cellAt(cells, mapping.debit), cellAt(cells, mapping.credit)];
+    const [debit, credit] = [amountOf(debitCell, mapping.separateurDecimal), amountOf(creditCell, mapping.separateurDecimal)];
+    if ((debit === '' && debitCell.trim() !== '') || (credit === '' && creditCell.trim() !== '') || debit + credit === '') {
+      return { problem: `débit ou crédit illisible « ${debitCell.trim()} » « ${creditCell.trim()} »` };
+    }
+    // Banks write debits with or without their minus sign.
+    value = Number(credit || 0) - Math.abs(Number(debit || 0));
+  }
+  if (!Number.isFinite(value)) return { problem: 'montant trop grand' };
+  const balanceText = amountOf(cellAt(cells, mapping.solde), mapping.separateurDecimal);
+  const currency = cellAt(cells, mapping.devise).trim().toUpperCase();
+  return {
+    date,
+    description: decodeEntities(cellAt(cells, mapping.description).trim()),
+    amount: formatTwoDecimals(value),
+    balance: balanceText === '' ? '' : formatTwoDecimals(Number(balanceText)),
+    euro: currency === '' || currency === 'EUR',
+  };
+}
+
+function headOf(text: string): { header: string; cells: string[]; delimiter: string } | null {
+  const lines = new LineCursor(text);
+  if (!lines.advance()) return null;
+  const header = lines.line().trim();
+  const delimiter = delimiterOf(header);
+  return { header, cells: splitCsvLine(header, delimiter), delimiter };
+}
+
+function sampleOf(text: string, delimiter: string): string[][] {
+  const lines = new LineCursor(text);
+  lines.advance();
+  const rows: string[][] = [];
+  while (rows.length < SAMPLE_ROWS && lines.advance()) rows.push(splitCsvLine(lines.line(), delimiter));
+  return rows;
+}
+
+const lineNumber = (text: string, position: number) => text.slice(0, position).split('\n').length;
+
+function widthOf(mapping: CsvMapping): number {
+  return Math.max(mapping.date, mapping.description, mapping.montant, mapping.debit, mapping.credit, mapping.solde, mapping.devise) + 1;
+}
+
+/** Any other bank's CSV, read through the columns the user mapped for its header. */
+export const mappedCsvFormat: StatementFormat = {
+  recognizes(text) {
+    const head = headOf(text);
+    return head !== null && head.cells.length >= 2;
+  },
+
+  read(text: string, answers: ImportAnswers, accept: (row: StatementRow) => void) {
+    const head = headOf(text)!;
+    const mapping = answers.correspondancesCsv.get(head.header);
+    if (!mapping) {
+      const sample = sampleOf(text, head.delimiter);
+      if (sample.length === 0) return { format: MAPPED_CSV, ignored: 0, total: 0 };
+      throw new QuestionAsked({ kind: 'correspondance', header: head.header, columns: head.cells, sample, delimiter: head.delimiter });
+    }
+    const counts = { format: MAPPED_CSV, ignored: 0, total: 0 };
+    const lines = new LineCursor(text);
+    lines.advance();
+    const fields = new LineFields(text, head.delimiter);
+    const width = widthOf(mapping);
+    const cells: string[] = [];
+    while (lines.advance()) {
+      fields.read(lines.start, lines.end);
+      if (fields.count < width) continue;
+      for (let i = 0; i < width; i++) cells[i] = fields.cell(i);
+      const row = readMappedCells(cells, mapping);
+      if ('problem' in row) throw new StatementError(`Fichier CSV illisible : ${row.problem} ligne ${lineNumber(text, lines.start)}.`);
+      counts.total++;
+      if (!row.euro) {
+        counts.ignored++;
+        continue;
+      }
+      const hash = ['csv', row.date, row.amount, row.description.toLowerCase(), row.balance].join('|');
+      accept({ date: row.date, description: row.description, montant: Number(row.amount), type: '', hash });
+    }
+    return counts;
+  },
+};
+
+const GUESSES: readonly [keyof CsvMapping, RegExp][] = [
+  ['date', /date/i],
+  ['description', /libell|descr|label|intitul|payee|b[ée]n[ée]f|op[ée]ration/i],
+  ['montant', /montant|amount|betrag|importe/i],
+  ['debit', /d[ée]bit/i],
+  ['credit', /cr[ée]dit/i],
+  ['solde', /solde|balance/i],
+  ['devise', /devise|currency|monnaie/i],
+];
+
+/** A first mapping for the user to correct, from the header's names and the first rows. */
+export function guessMapping(columns: readonly string[], sample: readonly string[][]): CsvMapping {
+  const mapping: CsvMapping = {
+    date: -1, description: -1, montant: -1, debit: -1, credit: -1, solde: -1, devise: -1,
+    formatDate: 'jj/mm/aaaa', separateurDecimal: ',',
+  };
+  const taken = new Set<number>();
+  for (const [role, pattern] of GUESSES) {
+    const index = columns.findIndex((name, i) => !taken.has(i) && pattern.test(name));
+    if (index >= 0) taken.add((mapping[role] as number) = index);
+  }
+  if (mapping.date < 0) mapping.date = 0;
+  if (mapping.description < 0) mapping.description = Math.min(1, columns.length - 1);
+  if (mapping.montant < 0 && (mapping.debit < 0 || mapping.credit < 0)) mapping.montant = columns.length - 1;
+  if (mapping.montant >= 0) [mapping.debit, mapping.credit] = [-1, -1];
+  const dates = sample.map((cells) => cellAt(cells, mapping.date).trim());
+  if (dates.some((d) => YMD.test(d))) mapping.formatDate = 'aaaa-mm-jj';
+  else if (dates.some((d) => Number(DMY.exec(d)?.[2]) > 12)) mapping.formatDate = 'mm/jj/aaaa';
+  const amounts = sample.map((cells) => cellAt(cells, mapping.montant >= 0 ? mapping.montant : mapping.debit));
+  if (amounts.some((a) => /\.\d{1,2}$/.test(a.trim()))) mapping.separateurDecimal = '.';
+  return mapping;
+}

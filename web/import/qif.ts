@@ -1,0 +1,178 @@
+import { amountText, formatTwoDecimals } from './amount';
+import { LineCursor } from './csv';
+import { QuestionAsked, StatementError, type DateOrder, type ImportAnswers, type StatementFormat, type StatementSummary } from './format';
+import type { StatementRow } from './statement';
+
+// Quicken Interchange Format: a "!Type:" line opens a section, each record is
+// lines starting with a field letter, "^" ends it. Only bank, cash and credit
+// card sections hold account transactions.
+const QIF_START = /^\s*!(type|account|option|clear)/i;
+const TRANSACTION_SECTIONS = new Set(['bank', 'ccard', 'cash']);
+const DATE_PARTS = /^(\d{1,4})[/.-](\d{1,2})[/.-](\d{2,4})$/;
+
+interface QifRecord {
+  /** Where the record starts in the text, for a message's line number. */
+  start: number;
+  section: string;
+  date: string;
+  amount: string;
+  payee: string;
+  memo: string;
+}
+
+/** A problem at a place in the text; `read` turns it into the message with its line. */
+class QifProblem extends Error {
+  constructor(
+    readonly problem: string,
+    readonly position: number,
+  ) {
+    super(problem);
+  }
+}
+
+function fail(problem: string, position: number): never {
+  throw new QifProblem(problem, position);
+}
+
+/**
+ * Calls `each` with every record of the bank, cash and card sections, each
+ * closed by "^". The record object is reused: a large file's records are
+ * never all held at once.
+ */
+function eachRecord(text: string, each: (record: Readonly<QifRecord>) => void): void {
+  const lines = new LineCursor(text);
+  let section = '';
+  const record: QifRecord = { start: 0, section: '', date: '', amount: '', payee: '', memo: '' };
+  let open = false;
+  while (lines.advance()) {
+    const content = lines.line().trim();
+    const code = content[0];
+    if (code === '^') {
+      if (open && TRANSACTION_SECTIONS.has(section)) each(record);
+      open = false;
+      continue;
+    }
+    const value = content.slice(1).trim();
+    if (code === '!') {
+      if (open) fail('opération sans ^ final', record.start);
+      const type = /^type:\s*(.*)$/i.exec(value);
+      section = type ? type[1].trim().toLowerCase() : '';
+      continue;
+    }
+    if (!open) {
+      open = true;
+      Object.assign(record, { start: lines.start, section, date: '', amount: '', payee: '', memo: '' });
+    }
+    if (code === 'D') record.date = value;
+    else if (code === 'T' || (code === 'U' && record.amount === '')) record.amount = value;
+    else if (code === 'P') record.payee = value;
+    else if (code === 'M') record.memo = value;
+  }
+  if (open) fail('opération sans ^ final', record.start);
+}
+
+/** Day, month and year of a QIF date as written, in file order: "3/15'24" gives ["3", "15", "24"]. */
+function dateParts(written: string): [string, string, string] | null {
+  const match = DATE_PARTS.exec(written.replace(/\s+/g, '').replace("'", '/'));
+  return match ? [match[1], match[2], match[3]] : null;
+}
+
+function fullYear(year: string): number {
+  const value = Number(year);
+  return year.length > 2 ? value : value + (value < 70 ? 2000 : 1900);
+}
+
+function isoDate(record: QifRecord, order: DateOrder): string {
+  const parts = dateParts(record.date);
+  if (!parts) fail(`date illisible « ${record.date} »`, record.start);
+  const [first, second, third] = parts;
+  const [year, month, day] =
+    first.length === 4 ? [Number(first), Number(second), Number(third)] : order === 'jour'
+      ? [fullYear(third), Number(second), Number(first)]
+      : [fullYear(third), Number(first), Number(second)];
+  const check = new Date(Date.UTC(year, month - 1, day));
+  if (year < 1000 || check.getUTCMonth() !== month - 1 || check.getUTCDate() !== day) fail(`date illisible « ${record.date} »`, record.start);
+  return `${year}-${String(month).padStart(2, '0')}-${String(day).padStart(2, '0')}`;
+}
+
+/** The shape of a file's dates, digits hidden: files of one bank share it. */
+const layoutOf = (record: QifRecord) => `${record.section} ${record.date.replace(/\d/g, 'n')}`;
+
+/** Day first or month first, from the dates themselves, the user's answer, or a question. */
+function dateOrder(found: readonly QifRecord[], answers: ImportAnswers): DateOrder {
+  let dayFirst: QifRecord | undefined;
+  let monthFirst: QifRecord | undefined;
+  for (const record of found) {
+    const parts = dateParts(record.date);
+    if (!parts || parts[0].length === 4) continue;
+    if (Number(parts[0]) > 12) dayFirst ??= record;
+    if (Number(parts[1]) > 12) monthFirst ??= record;
+  }
+  if (dayFirst && monthFirst) fail(`dates contradictoires « ${dayFirst.date} » et « ${monthFirst.date} »`, monthFirst.start);
+  if (dayFirst) return 'jour';
+  if (monthFirst) return 'mois';
+  const ambiguous = found.find((record) => dateParts(record.date)?.[0].length !== 4);
+  if (!ambiguous) return 'jour';
+  const layout = layoutOf(ambiguous);
+  const known = answers.ordreDatesQif.get(layout);
+  if (known) return known;
+  throw new QuestionAsked({ kind: 'ordreDates', layout, example: ambiguous.date });
+}
+
+const PLAIN_AMOUNT = /^[+-]?\d+(\.\d{1,2})?$/;
+
+/** An amount as written in either convention: the last of "," and "." before one or two digits is the decimal mark. */
+function amountOf(record: QifRecord): string {
+  if (PLAIN_AMOUNT.test(record.amount)) return amountText(record.amount, '');
+  let text = record.amount.replace(/[\s\u00a0\u202f']/g, '');
+  const decimal = /[.,](\d{1,2})$/.exec(text);
+  const mark = decimal ? text[decimal.index] : '';
+  text = text.replace(mark === ',' ? /\./g : /,/g, '').replace(',', '.');
+  if (!/^[+-]?(\d+(\.\d*)?|\.\d+)$/.test(text) || !Number.isFinite(Number(text))) {
+    fail(`montant illisible « ${record.amount} »`, record.start);
+  }
+  return formatTwoDecimals(Number(text));
+}
+
+function readRecords(text: string, answers: ImportAnswers, accept: (row: StatementRow) => void): StatementSummary {
+  // A first pass for the dates alone: their order must be known before any row is read.
+  const firstOfEachDate = new Map<string, QifRecord>();
+  let total = 0;
+  eachRecord(text, (record) => {
+    total++;
+    if (!firstOfEachDate.has(record.date)) firstOfEachDate.set(record.date, { ...record });
+  });
+  const order = dateOrder([...firstOfEachDate.values()], answers);
+  // Same date, amount and text: told apart by their rank, so a re-import matches each again.
+  const seen = new Map<string, number>();
+  // A statement has a few hundred distinct dates: each is checked once.
+  const dates = new Map<string, string>();
+  eachRecord(text, (record) => {
+    let date = dates.get(record.date);
+    if (date === undefined) dates.set(record.date, (date = isoDate(record, order)));
+    const amount = amountOf(record);
+    const { payee, memo } = record;
+    const description = payee && memo && !payee.includes(memo) ? `${payee} ${memo}` : payee || memo;
+    const key = [date, amount, description.toLowerCase()].join('|');
+    const rank = seen.get(key) ?? 0;
+    seen.set(key, rank + 1);
+    accept({ date, description, montant: Number(amount), type: '', hash: `qif|${key}|${rank}` });
+  });
+  return { format: 'QIF', ignored: 0, total };
+}
+
+/** QIF files, bank and credit card sections. */
+export const qifFormat: StatementFormat = {
+  recognizes: (text) => QIF_START.test(text.slice(0, 256)),
+
+  read(text, answers, accept: (row: StatementRow) => void) {
+    try {
+      return readRecords(text, answers, accept);
+    } catch (error) {
+      if (!(error instanceof QifProblem)) throw error;
+      // Line numbers are counted only for a message: most files never need one.
+      const line = text.slice(0, error.position).split('\n').length;
+      throw new StatementError(`Fichier QIF illisible : ${error.problem} ligne ${line}`);
+    }
+  },
+};
