@@ -65,7 +65,7 @@ async function keystroke(driver: WebDriver, text: string): Promise<number> {
 async function saveEdit(driver: WebDriver, amount: string): Promise<number> {
   await driver.executeScript('document.querySelector(\'ul[aria-label="Opérations"] li button:not([aria-label])\').click()');
   const form = await driver.findElement(By.css('form[aria-label="Modifier l’opération"]'));
-  const id = await form.findElement(By.xpath(".//label[.='Montant']")).getAttribute('for');
+  const id = String(await form.findElement(By.xpath(".//label[.='Montant']")).getAttribute('for'));
   await driver.executeScript(`const f = document.getElementById(arguments[0]); f.value = arguments[1]; f.dispatchEvent(new Event('input', { bubbles: true }));`, id, amount);
   return driver.executeAsyncScript<number>(`${TIMED}
     const save = [...document.querySelectorAll('form button')].find((b) => b.textContent === 'Enregistrer');

@@ -33,7 +33,7 @@ const summary = async (driver: WebDriver) =>
 /** The editor's field labelled `label`. */
 async function field(driver: WebDriver, label: string): Promise<WebElement> {
   const id = await driver.findElement(By.xpath(`${EDITOR}//label[normalize-space(.)='${label}']`)).getAttribute('for');
-  return driver.findElement(By.id(id));
+  return driver.findElement(By.id(String(id)));
 }
 
 async function retype(element: WebElement, text: string): Promise<void> {
