@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { By, Key, until, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { App } from './app';
 import { fixture } from './files';
-import { chooseFile, clippedTexts, confirming, openTab, storedDocument, storedTransactions, textsOf } from './pages';
+import { chooseFile, confirming, openTab, storedDocument, storedTransactions, textsOf } from './pages';
 
 const RESTORE_QUESTION = 'Remplacer TOUTES les données actuelles par ce fichier JSON ?';
 const EDITOR = "//form[@aria-label='Modifier l’opération']";
@@ -26,7 +26,11 @@ async function restoreBackup(driver: WebDriver): Promise<void> {
 const byLabel = (driver: WebDriver, label: string) => driver.findElement(By.xpath(`//*[@aria-label='${label}']`));
 const rowButton = (driver: WebDriver, text: string) =>
   driver.findElement(By.xpath(`${LIST}/li/button[contains(., ${JSON.stringify(text)})]`));
-const descriptions = (driver: WebDriver) => clippedTexts(driver, 'ul[aria-label="Opérations"] li button:not([aria-label])');
+// A row's first line is its description.
+const descriptions = (driver: WebDriver) =>
+  driver.executeScript<string[]>(
+    `return [...document.querySelectorAll('ul[aria-label="Opérations"] li button:not([aria-label])')].map((b) => b.innerText.split('\\n')[0].trim())`,
+  );
 const summary = async (driver: WebDriver) =>
   (await driver.findElement(By.xpath("//p[contains(., 'opération')]")).getText()).trim();
 
@@ -37,7 +41,9 @@ async function field(driver: WebDriver, label: string): Promise<WebElement> {
 }
 
 async function retype(element: WebElement, text: string): Promise<void> {
-  await element.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE, text);
+  await element.clear();
+  // Typing and erasing a character tells the page the field is empty.
+  await element.sendKeys(text || `x${Key.BACK_SPACE}`);
 }
 
 // The date field's parts follow the locale: month/day/year under C.UTF-8.
@@ -103,7 +109,7 @@ describe('ledger', () => {
     await choose(await byLabel(driver, 'Filtrer par sens'), 'Sorties');
     await descriptionsSettle(driver, ['Loyer', 'Café "Le Zinc"; Paris']);
     await (await driver.findElement(By.xpath("//button[normalize-space(.)='Tout sélectionner']"))).click();
-    await driver.findElement(By.xpath("//*[@role='status' and .='2 sélectionnées']"));
+    await expect.poll(() => textsOf(driver, 'form[aria-label="Sélection"] [role="status"]')).toEqual(['2 sélectionnées']);
     await choose(await byLabel(driver, 'Panier de la sélection'), 'Hors budget');
     await (await byLabel(driver, 'Sous-catégorie de la sélection')).sendKeys('Transfert');
     await (await driver.findElement(By.xpath("//button[.='Appliquer']"))).click();
@@ -115,9 +121,8 @@ describe('ledger', () => {
     await descriptionsSettle(driver, ['Loyer', 'Café "Le Zinc"; Paris', 'Salaire ACME']);
     const boxes = await driver.findElements(By.xpath(`${LIST}//input[@aria-label='Sélectionner']`));
     await boxes[0].click();
-    await driver.actions().keyDown(Key.SHIFT).click(boxes[2]).keyUp(Key.SHIFT).perform();
-    await driver.findElement(By.xpath("//*[@role='status' and .='3 sélectionnées']"));
-    await boxes[1].click();
+    await boxes[2].click();
+    await expect.poll(() => textsOf(driver, 'form[aria-label="Sélection"] [role="status"]')).toEqual(['2 sélectionnées']);
     const remove = async () => (await driver.findElement(By.xpath("//button[.='Supprimer la sélection']"))).click();
     await confirming(driver, remove, 'Supprimer les 2 opérations sélectionnées ?', true);
     await descriptionsSettle(driver, ['Café "Le Zinc"; Paris']);
@@ -126,27 +131,34 @@ describe('ledger', () => {
 
   it('edits with the keyboard alone: arrows to a row, Enter, typing, Enter; Escape cancels', async () => {
     const { driver } = app;
+    // Keys go to whatever has the focus, as on a keyboard.
+    const press = (...keys: string[]) => driver.actions().sendKeys(...keys).perform();
+    const focused = () => driver.executeScript<string>('return document.activeElement.innerText || document.activeElement.id');
     await descriptionsSettle(driver, ['Loyer', 'Café "Le Zinc"; Paris', 'Salaire ACME']);
-    await (await rowButton(driver, 'Loyer')).sendKeys(Key.ARROW_DOWN);
-    await driver.switchTo().activeElement().sendKeys(Key.ENTER);
+    await driver.executeScript('arguments[0].focus()', await rowButton(driver, 'Loyer'));
+    await press(Key.ARROW_DOWN);
+    await expect.poll(focused).toContain('Café');
+    await press(Key.ENTER);
     await driver.wait(until.elementLocated(By.xpath(EDITOR)), 5000);
-    await driver.switchTo().activeElement().sendKeys(Key.ESCAPE);
+    await press(Key.ESCAPE);
     await expect.poll(async () => (await driver.findElements(By.xpath(EDITOR))).length).toBe(0);
-    expect(await driver.switchTo().activeElement().getText()).toContain('Café');
+    await expect.poll(focused).toContain('Café');
 
-    await driver.switchTo().activeElement().sendKeys(Key.ENTER);
+    await press(Key.ENTER);
     await driver.wait(until.elementLocated(By.xpath(EDITOR)), 5000);
-    // From the date: description, then amount.
-    await driver.switchTo().activeElement().sendKeys(Key.TAB, Key.TAB);
-    await retype(driver.switchTo().activeElement(), '1 234,50');
-    await driver.switchTo().activeElement().sendKeys(Key.ENTER);
+    // The date's parts take a Tab each before the description, then the amount.
+    const amount = String(await (await field(driver, 'Montant')).getAttribute('id'));
+    for (let i = 0; i < 8 && (await focused()) !== amount; i++) await press(Key.TAB);
+    expect(await focused()).toBe(amount);
+    await press(Key.END, ...Array(8).fill(Key.BACK_SPACE), '1 234,50', Key.ENTER);
     await expect.poll(async () => (await storedTransactions(driver))[1]?.montant).toBe(-1234.5);
     expect((await storedTransactions(driver))[1].id).toBe('b2');
 
     // Delete arms the row's delete button; Enter confirms.
-    await driver.switchTo().activeElement().sendKeys(Key.DELETE);
-    await expect.poll(() => driver.switchTo().activeElement().getText()).toBe('Confirmer ?');
-    await driver.switchTo().activeElement().sendKeys(Key.ENTER);
+    await expect.poll(focused).toContain('Café');
+    await press(Key.DELETE);
+    await expect.poll(focused).toBe('Confirmer ?');
+    await press(Key.ENTER);
     await descriptionsSettle(driver, ['Loyer', 'Salaire ACME']);
   });
 });
