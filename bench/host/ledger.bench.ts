@@ -39,7 +39,7 @@ const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floo
 
 // Resolves on the frame after `change` has been made and the page has reacted to it.
 const TIMED = `
-  const [done] = arguments.slice(-1);
+  const done = arguments[arguments.length - 1];
   const settle = () => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
 `;
 
@@ -63,6 +63,8 @@ async function keystroke(driver: WebDriver, text: string): Promise<number> {
 }
 
 async function saveEdit(driver: WebDriver, amount: string): Promise<number> {
+  // The previous edit's write is done, so that only this edit is timed.
+  await driver.executeAsyncScript('window.tallybookFlush().then(arguments[arguments.length - 1])');
   await driver.executeScript('document.querySelector(\'ul[aria-label="Opérations"] li button:not([aria-label])\').click()');
   const form = await driver.findElement(By.css('form[aria-label="Modifier l’opération"]'));
   const id = String(await form.findElement(By.xpath(".//label[.='Montant']")).getAttribute('for'));
@@ -95,7 +97,13 @@ async function measure(size: number): Promise<void> {
     for (const text of ['c', 'ca', 'caf', 'cafe', 'cafe 1']) keys.push(await keystroke(driver, text));
     await keystroke(driver, '');
     const edits: number[] = [];
-    for (let i = 0; i < RUNS; i++) edits.push(await saveEdit(driver, `${i + 1},50`));
+    const writes: number[] = [];
+    for (let i = 0; i < RUNS; i++) {
+      edits.push(await saveEdit(driver, `${i + 1},50`));
+      // The write the edit scheduled, started at once.
+      writes.push(await driver.executeAsyncScript<number>(`const done = arguments[arguments.length - 1];
+        const start = performance.now(); window.tallybookFlush().then(() => done(performance.now() - start));`));
+    }
 
     const ms = (values: number[]) => `median ${median(values).toFixed(1)} ms  [${values.map((v) => v.toFixed(1)).join(', ')}]`;
     console.log(`${size.toLocaleString('en')} transactions`);
@@ -103,6 +111,7 @@ async function measure(size: number): Promise<void> {
     console.log(`  first search keystroke ${firstKey.toFixed(1)} ms (gathers the search texts)`);
     console.log(`  search keystroke      ${ms(keys)}`);
     console.log(`  save one edit         ${ms(edits)}`);
+    console.log(`  its document write    ${ms(writes)} (started 250 ms after the edit, off the input path)`);
   } finally {
     await app.stop();
   }

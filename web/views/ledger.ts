@@ -1,4 +1,4 @@
-import { formatAmount, numberOf, textOf, type Transaction } from '../domain';
+import { formatAmount, listCycles, numberOf, textOf, type Transaction } from '../domain';
 
 export type SortOrder = 'saisie' | 'date-desc' | 'date-asc' | 'montant-asc' | 'montant-desc';
 export type SignFilter = 'tous' | 'entrees' | 'sorties';
@@ -92,10 +92,11 @@ function matchesSign(record: Transaction, sign: SignFilter): boolean {
   return sign === 'sorties' ? value < 0 : value >= 0;
 }
 
-/** The records that pass every filter, in the given order. */
-export function filterLedger(records: readonly Transaction[], filters: LedgerFilters): Transaction[] {
+/** The records that pass every filter, in the given order; the list itself when nothing narrows it. */
+export function filterLedger(records: readonly Transaction[], filters: LedgerFilters): readonly Transaction[] {
   const terms = searchTerms(filters.query);
   const { cycle, panier, sousCategorie, sign } = filters;
+  if (terms.length === 0 && cycle === '' && panier === '' && sousCategorie === '' && sign === 'tous') return records;
   const texts = terms.length > 0 ? searchTextsOf(records) : [];
   const found: Transaction[] = [];
   for (let i = 0; i < records.length; i++) {
@@ -140,8 +141,23 @@ const compareText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 
 const GROUP = '\u202f';
 
+/**
+ * `compute` remembering its last list and answer: the history's lists are
+ * replaced as a whole on every change, so reopening the tab or typing in the
+ * search does not walk an unchanged list again.
+ */
+function lastAnswer<T>(compute: (records: readonly Transaction[]) => T): (records: readonly Transaction[]) => T {
+  let last: { records: readonly Transaction[]; answer: T } | undefined;
+  return (records) => {
+    if (last?.records !== records) last = { records, answer: compute(records) };
+    return last.answer;
+  };
+}
+
 /** "128 opérations · −1 234,56 €": the count and the sum of the readable amounts. */
-export function summaryLine(records: readonly Transaction[]): string {
+export const summaryLine = lastAnswer(countAndTotal);
+
+function countAndTotal(records: readonly Transaction[]): string {
   let cents = 0;
   for (const record of records) {
     if (typeof record.montant === 'number' && Number.isFinite(record.montant)) cents += Math.round(record.montant * 100);
@@ -161,3 +177,6 @@ export function subCategoriesIn(records: readonly Transaction[], panier: string)
   }
   return [...found].sort((a, b) => a.localeCompare(b, 'fr'));
 }
+
+/** The cycles the records hold, newest first. */
+export const ledgerCycles = lastAnswer(listCycles);
