@@ -89,6 +89,13 @@ async function measure(size: number): Promise<void> {
     await confirming(driver, restore, 'Remplacer TOUTES les données actuelles par ce fichier JSON ?', true);
     await driver.wait(async () => (await driver.findElements(By.css('ul[aria-label="Opérations"] li'))).length > 0, 120_000);
 
+    // A frame with no change: what the machine adds to every figure below.
+    const idle: number[] = [];
+    for (let i = 0; i < RUNS; i++) {
+      idle.push(await driver.executeAsyncScript<number>(`${TIMED}
+        const start = performance.now();
+        settle().then((t) => done(t - start));`));
+    }
     const opens: number[] = [];
     for (let i = 0; i < RUNS; i++) opens.push(await openHistory(driver));
     const firstKey = await keystroke(driver, 'x');
@@ -107,6 +114,7 @@ async function measure(size: number): Promise<void> {
 
     const ms = (values: number[]) => `median ${median(values).toFixed(1)} ms  [${values.map((v) => v.toFixed(1)).join(', ')}]`;
     console.log(`${size.toLocaleString('en')} transactions`);
+    console.log(`  idle frame (baseline) ${ms(idle)}`);
     console.log(`  open History          ${ms(opens)}`);
     console.log(`  first search keystroke ${firstKey.toFixed(1)} ms (gathers the search texts)`);
     console.log(`  search keystroke      ${ms(keys)}`);
