@@ -53,13 +53,18 @@ async function openHistory(driver: WebDriver): Promise<number> {
     wait();`);
 }
 
-async function keystroke(driver: WebDriver, text: string): Promise<number> {
-  return driver.executeAsyncScript<number>(`${TIMED}
+/** [to the frame, of which the page's own script work (filtering, Svelte's update)]. */
+async function keystroke(driver: WebDriver, text: string): Promise<[number, number]> {
+  return driver.executeAsyncScript<[number, number]>(`${TIMED}
     const field = document.querySelector('input[aria-label="Rechercher"]');
     const start = performance.now();
     field.value = ${JSON.stringify(text)};
     field.dispatchEvent(new Event('input', { bubbles: true }));
-    queueMicrotask(() => settle().then((t) => done(t - start)));`);
+    // Svelte's update runs in the microtask queued by the input handler, before this one.
+    queueMicrotask(() => {
+      const script = performance.now() - start;
+      settle().then((t) => done([t - start, script]));
+    });`);
 }
 
 async function saveEdit(driver: WebDriver, amount: string): Promise<number> {
@@ -98,10 +103,15 @@ async function measure(size: number): Promise<void> {
     }
     const opens: number[] = [];
     for (let i = 0; i < RUNS; i++) opens.push(await openHistory(driver));
-    const firstKey = await keystroke(driver, 'x');
+    const [firstKey] = await keystroke(driver, 'x');
     await keystroke(driver, '');
     const keys: number[] = [];
-    for (const text of ['c', 'ca', 'caf', 'cafe', 'cafe 1']) keys.push(await keystroke(driver, text));
+    const keyScripts: number[] = [];
+    for (const text of ['c', 'ca', 'caf', 'cafe', 'cafe 1']) {
+      const [frame, script] = await keystroke(driver, text);
+      keys.push(frame);
+      keyScripts.push(script);
+    }
     await keystroke(driver, '');
     const edits: number[] = [];
     const writes: number[] = [];
@@ -118,6 +128,7 @@ async function measure(size: number): Promise<void> {
     console.log(`  open History          ${ms(opens)}`);
     console.log(`  first search keystroke ${firstKey.toFixed(1)} ms (gathers the search texts)`);
     console.log(`  search keystroke      ${ms(keys)}`);
+    console.log(`    of which script     ${ms(keyScripts)}`);
     console.log(`  save one edit         ${ms(edits)}`);
     console.log(`  its document write    ${ms(writes)} (started 250 ms after the edit, off the input path)`);
   } finally {
