@@ -93,7 +93,8 @@ describe('the ledger', () => {
   });
 
   it('turns an odd record into a valid one', async () => {
-    store.importJSON(JSON.stringify({ transactions: [{ description: 7, montant: 'abc', panier: { x: 1 } }] }));
+    // A basket whose toString and valueOf are no functions once broke the row's colour lookup.
+    store.importJSON(JSON.stringify({ transactions: [{ description: 7, montant: 'abc', panier: { toString: 1, valueOf: 'x' } }] }));
     render(HistoryView);
     await fireEvent.click(rowButton('7'));
     await fireEvent.submit(editor());
