@@ -29,3 +29,12 @@ export { readPercentInput, formatPercent, percentTotal } from './percent';
 export { formatAmount, formatCount, formatEuros, formatSignedEuros } from './money';
 export { numberOf, textOf } from './field-value';
 export { summarizeCycle, type CycleSummary, type BudgetLine, type SubCategoryTotal } from './summary';
+export {
+  MAX_EDIT_AMOUNT,
+  draftOf,
+  readDraft,
+  type DraftField,
+  type EditOutcome,
+  type EditedFields,
+  type TransactionDraft,
+} from './transaction-edit';

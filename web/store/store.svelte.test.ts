@@ -128,6 +128,49 @@ describe('operations', () => {
   });
 });
 
+describe('changing records in place', () => {
+  it('updateMany patches exactly the given records, keeps order, ids, key order and other records', async () => {
+    const shared = [record('x', '1'), record('x', '2'), record('y', '3')];
+    const { store, backend } = await storeWith(shared, ['h1']);
+    const [first, second, third] = store.transactions;
+    expect(store.updateMany([first, third], { panier: 'Envie', sousCategorie: 'Sortie' })).toBe(2);
+
+    expect(store.transactions.map((t) => [t.id, t.date, t.panier])).toEqual([
+      ['x', '1', 'Envie'], ['x', '2', 'Besoin'], ['y', '3', 'Envie'],
+    ]);
+    expect(store.transactions[1]).toBe(second);
+    expect(Object.keys(store.transactions[0])).toEqual(Object.keys(first));
+    expect(store.importedHashes).toEqual(['h1']);
+    await vi.advanceTimersByTimeAsync(250);
+    expect(backend.save).toHaveBeenCalledTimes(1);
+  });
+
+  it('update and removeMany ignore records no longer in the list, and then write nothing', async () => {
+    const { store, backend } = await storeWith([record('a', '1'), record('b', '2')]);
+    const stale = store.transactions[0];
+    store.importJSON(JSON.stringify({ transactions: [record('a', '1')] }));
+    await vi.advanceTimersByTimeAsync(250);
+    backend.save.mockClear();
+
+    // A restore replaced every record: an editor still open on the old one resurrects nothing.
+    expect(store.update(stale, { description: 'édité' })).toBe(false);
+    expect(store.removeMany([stale])).toBe(0);
+    expect(store.transactions.map((t) => t.description)).toEqual(['a']);
+    await vi.advanceTimersByTimeAsync(250);
+    expect(backend.save).not.toHaveBeenCalled();
+  });
+
+  it('removeMany removes exactly the given records, even those sharing or lacking an id, in one write', async () => {
+    const list = [record('x', '1'), record('x', '2'), { ...record('', '3'), id: undefined as unknown as string }, record('z', '4')];
+    const { store, backend } = await storeWith(list);
+    const [a, , c] = store.transactions;
+    expect(store.removeMany([a, c])).toBe(2);
+    expect(store.transactions.map((t) => t.date)).toEqual(['2', '4']);
+    await vi.advanceTimersByTimeAsync(250);
+    expect(backend.save).toHaveBeenCalledTimes(1);
+  });
+});
+
 describe('saving', () => {
   it('writes once, 250 ms after the last of a burst, with every change in it', async () => {
     const { store, backend } = await storeWith([]);

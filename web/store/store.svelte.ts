@@ -164,6 +164,40 @@ export class BudgetStore {
     this.replaceAll(this.#transactions.filter((t) => t.id !== id));
   }
 
+  /**
+   * Changes the fields of each listed record, keeping its place and id. Records
+   * are told apart by identity (restored ids may be missing or shared); one no
+   * longer in the list, removed or replaced by a restore meanwhile, is left out.
+   * Returns how many were changed.
+   */
+  updateMany(records: readonly Transaction[], patch: Partial<Transaction>): number {
+    const targets = new Set(records);
+    let changed = 0;
+    const next = this.#transactions.map((t) => {
+      if (!targets.has(t)) return t;
+      changed += 1;
+      return { ...t, ...patch };
+    });
+    if (changed === 0) return 0;
+    this.#change({ transactions: next }, { label: countLabel(changed, 'modifiée'), destructive: false });
+    return changed;
+  }
+
+  /** `updateMany` for one record: false when it is no longer in the list. */
+  update(record: Transaction, fields: Partial<Transaction>): boolean {
+    return this.updateMany([record], fields) === 1;
+  }
+
+  /** Removes exactly these records, by identity; returns how many were removed. */
+  removeMany(records: readonly Transaction[]): number {
+    const targets = new Set(records);
+    const next = this.#transactions.filter((t) => !targets.has(t));
+    const removed = this.#transactions.length - next.length;
+    if (removed === 0) return 0;
+    this.#change({ transactions: next }, removedChange(removed));
+    return removed;
+  }
+
   setCibles(cibles: Record<string, number>): void {
     this.#change({ config: { ...this.#config, cibles } }, { label: 'Cibles modifiées', destructive: false });
   }

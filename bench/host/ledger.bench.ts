@@ -1,0 +1,139 @@
+// History in the real window with 10,000 and 100,000 transactions: click to
+// rows painted, one keystroke in the search to the updated list, one saved
+// edit to the updated row. Page-side times (performance.now, to the frame
+// that shows the change), median of 5. Run after scripts/build.sh:
+//   dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" npx tsx bench/host/ledger.bench.ts
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { By, type WebDriver } from 'selenium-webdriver';
+import { cycleLabel, subCategoriesOf, type Transaction } from '../../web/domain';
+import { App } from '../../tests/e2e/app';
+import { chooseFile, confirming, openTab } from '../../tests/e2e/pages';
+
+const RUNS = 5;
+const MERCHANTS = ['Café de la Gare', 'Carrefour Market', 'Boulangerie Élise', 'SNCF', 'Loyer', 'Pharmacie du Port', 'Décathlon', 'Salaire ACME', 'Crêperie Bastille', 'EDF'];
+const BASKETS = ['Besoin', 'Envie', 'Développement', 'Épargne', 'Revenus', 'Hors budget'];
+
+function history(size: number): Transaction[] {
+  let seed = 11;
+  const random = () => (seed = (seed * 1_103_515_245 + 12_345) % 2 ** 31) / 2 ** 31;
+  return Array.from({ length: size }, (_, i) => {
+    const day = new Date(Date.UTC(2015, 0, 1 + Math.floor((i / size) * 3650)));
+    const date = day.toISOString().slice(0, 10);
+    const panier = BASKETS[Math.floor(random() * BASKETS.length)];
+    const subs = subCategoriesOf(panier);
+    const cents = 100 + Math.floor(random() * 20_000);
+    return {
+      id: `bench-${i}`,
+      date,
+      cycle: cycleLabel(date),
+      description: `${MERCHANTS[Math.floor(random() * MERCHANTS.length)]} ${Math.floor(random() * 1000)}`,
+      montant: (panier === 'Revenus' ? cents : -cents) / 100,
+      panier,
+      sousCategorie: subs[Math.floor(random() * subs.length)] ?? 'Autre',
+    };
+  }).reverse();
+}
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Resolves on the frame after `change` has been made and the page has reacted to it.
+const TIMED = `
+  const done = arguments[arguments.length - 1];
+  const settle = () => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+`;
+
+async function openHistory(driver: WebDriver): Promise<number> {
+  await openTab(driver, 'Dashboard');
+  return driver.executeAsyncScript<number>(`${TIMED}
+    const tab = [...document.querySelectorAll('nav button')].find((b) => b.offsetParent && b.textContent.includes('Historique'));
+    const start = performance.now();
+    tab.click();
+    const wait = () => document.querySelector('ul[aria-label="Opérations"] li') ? settle().then((t) => done(t - start)) : requestAnimationFrame(wait);
+    wait();`);
+}
+
+/** [to the frame, of which the page's own script work (filtering, Svelte's update)]. */
+async function keystroke(driver: WebDriver, text: string): Promise<[number, number]> {
+  return driver.executeAsyncScript<[number, number]>(`${TIMED}
+    const field = document.querySelector('input[aria-label="Rechercher"]');
+    const start = performance.now();
+    field.value = ${JSON.stringify(text)};
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+    // Svelte's update runs in the microtask queued by the input handler, before this one.
+    queueMicrotask(() => {
+      const script = performance.now() - start;
+      settle().then((t) => done([t - start, script]));
+    });`);
+}
+
+async function saveEdit(driver: WebDriver, amount: string): Promise<number> {
+  // The previous edit's write is done, so that only this edit is timed.
+  await driver.executeAsyncScript('window.tallybookFlush().then(arguments[arguments.length - 1])');
+  await driver.executeScript('document.querySelector(\'ul[aria-label="Opérations"] li button:not([aria-label])\').click()');
+  const form = await driver.findElement(By.css('form[aria-label="Modifier l’opération"]'));
+  const id = String(await form.findElement(By.xpath(".//label[.='Montant']")).getAttribute('for'));
+  await driver.executeScript(`const f = document.getElementById(arguments[0]); f.value = arguments[1]; f.dispatchEvent(new Event('input', { bubbles: true }));`, id, amount);
+  return driver.executeAsyncScript<number>(`${TIMED}
+    const save = [...document.querySelectorAll('form button')].find((b) => b.textContent === 'Enregistrer');
+    const start = performance.now();
+    save.click();
+    queueMicrotask(() => settle().then((t) => done(t - start)));`);
+}
+
+async function measure(size: number): Promise<void> {
+  const app = await App.start();
+  try {
+    const { driver } = app;
+    await driver.manage().setTimeouts({ script: 120_000 });
+    await app.ready();
+    const path = join(app.home, 'bench.json');
+    writeFileSync(path, JSON.stringify({ version: 1, transactions: history(size), config: { cibles: {} }, importedHashes: [] }));
+    await openTab(driver, 'Historique');
+    const restore = () => chooseFile(driver, 'input[type="file"][accept^=".json"]', path);
+    await confirming(driver, restore, 'Remplacer TOUTES les données actuelles par ce fichier JSON ?', true);
+    await driver.wait(async () => (await driver.findElements(By.css('ul[aria-label="Opérations"] li'))).length > 0, 120_000);
+
+    // A frame with no change: what the machine adds to every figure below.
+    const idle: number[] = [];
+    for (let i = 0; i < RUNS; i++) {
+      idle.push(await driver.executeAsyncScript<number>(`${TIMED}
+        const start = performance.now();
+        settle().then((t) => done(t - start));`));
+    }
+    const opens: number[] = [];
+    for (let i = 0; i < RUNS; i++) opens.push(await openHistory(driver));
+    const [firstKey] = await keystroke(driver, 'x');
+    await keystroke(driver, '');
+    const keys: number[] = [];
+    const keyScripts: number[] = [];
+    for (const text of ['c', 'ca', 'caf', 'cafe', 'cafe 1']) {
+      const [frame, script] = await keystroke(driver, text);
+      keys.push(frame);
+      keyScripts.push(script);
+    }
+    await keystroke(driver, '');
+    const edits: number[] = [];
+    const writes: number[] = [];
+    for (let i = 0; i < RUNS; i++) {
+      edits.push(await saveEdit(driver, `${i + 1},50`));
+      // The write the edit scheduled, started at once.
+      writes.push(await driver.executeAsyncScript<number>(`const done = arguments[arguments.length - 1];
+        const start = performance.now(); window.tallybookFlush().then(() => done(performance.now() - start));`));
+    }
+
+    const ms = (values: number[]) => `median ${median(values).toFixed(1)} ms  [${values.map((v) => v.toFixed(1)).join(', ')}]`;
+    console.log(`${size.toLocaleString('en')} transactions`);
+    console.log(`  idle frame (baseline) ${ms(idle)}`);
+    console.log(`  open History          ${ms(opens)}`);
+    console.log(`  first search keystroke ${firstKey.toFixed(1)} ms (gathers the search texts)`);
+    console.log(`  search keystroke      ${ms(keys)}`);
+    console.log(`    of which script     ${ms(keyScripts)}`);
+    console.log(`  save one edit         ${ms(edits)}`);
+    console.log(`  its document write    ${ms(writes)} (started 250 ms after the edit, off the input path)`);
+  } finally {
+    await app.stop();
+  }
+}
+
+for (const size of [10_000, 100_000]) await measure(size);

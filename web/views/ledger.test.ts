@@ -1,0 +1,104 @@
+import { describe, expect, it } from 'vitest';
+import type { Transaction } from '../domain';
+import { NO_FILTERS, filterLedger, normalizeSearch, sortLedger, subCategoriesIn, summaryLine, type LedgerFilters } from './ledger';
+
+let n = 0;
+const tx = (description: unknown, montant: unknown, extra: Partial<Record<keyof Transaction, unknown>> = {}) =>
+  ({ id: String(++n), date: '2025-03-05', cycle: '2025 mars', description, montant, panier: 'Envie', sousCategorie: 'Sortie', ...extra }) as Transaction;
+
+const RECORDS = [
+  tx('Café "Le Zinc"', -4.2, { sousCategorie: 'Restaurant divers' }),
+  tx('CAFÉ DE FLORE', -12.5),
+  tx('Loyer', -1234.5, { panier: 'Besoin', sousCategorie: 'Logement', date: '2025-03-01' }),
+  tx('Salaire ACME', 2500, { panier: 'Revenus', sousCategorie: 'Salaire', cycle: '2025 avril', date: '2025-03-27' }),
+  tx('Remboursement', 0, { panier: 'Revenus', sousCategorie: 'Remboursement', date: '2025-02-28' }),
+  tx({ texte: 'objet' }, '12,50', { date: undefined, panier: 7, sousCategorie: null }),
+];
+const descriptionsOf = (list: readonly Transaction[]) => list.map((t) => String(t.description));
+const filtered = (filters: Partial<LedgerFilters>) => descriptionsOf(filterLedger(RECORDS, { ...NO_FILTERS, ...filters }));
+
+describe('normalizeSearch', () => {
+  it.each([
+    ['Café', 'cafe'],
+    ['ÉPARGNE  de\u00a0sécurité', 'epargne de securite'],
+    ['1\u202f234,50 €', '1234,50 €'],
+    ['12.5', '12,5'],
+    ['amazon.fr', 'amazon.fr'],
+    ['Œuf', 'œuf'],
+  ])('%j → %j', (text, normal) => {
+    expect(normalizeSearch(text)).toBe(normal);
+  });
+});
+
+describe('filterLedger', () => {
+  it.each([
+    ['', ['Café "Le Zinc"', 'CAFÉ DE FLORE', 'Loyer', 'Salaire ACME', 'Remboursement', '[object Object]']],
+    ['cafe', ['Café "Le Zinc"', 'CAFÉ DE FLORE']],
+    ['  CAFÉ   flore ', ['CAFÉ DE FLORE']],
+    ['12,5', ['CAFÉ DE FLORE', '[object Object]']],
+    ['12.50 €', ['CAFÉ DE FLORE']],
+    ['1 234', ['Loyer']],
+    ['1234,5', ['Loyer']],
+    ['-4,2', ['Café "Le Zinc"']],
+    ['logement', ['Loyer']],
+    ['divers', ['Café "Le Zinc"']],
+    ['"le zinc"', ['Café "Le Zinc"']],
+    ['.*', []],
+    ['(', []],
+    ['😀', []],
+    ['x'.repeat(10_000), []],
+    ['objet', []],
+  ])('search %j finds %j', (query, expected) => {
+    expect(filtered({ query })).toEqual(expected);
+  });
+
+  it('never matches across two fields', () => {
+    expect(filtered({ query: 'loyer\nlogement' })).toEqual(['Loyer']);
+    expect(filtered({ query: 'zinc"restaurant' })).toEqual([]);
+  });
+
+  it.each([
+    [{ cycle: '2025 avril' }, ['Salaire ACME']],
+    [{ panier: 'Revenus' }, ['Salaire ACME', 'Remboursement']],
+    [{ panier: 'Revenus', sousCategorie: 'Salaire' }, ['Salaire ACME']],
+    [{ sousCategorie: 'Sortie' }, ['CAFÉ DE FLORE']],
+    [{ sign: 'entrees' }, ['Salaire ACME', 'Remboursement']],
+    [{ sign: 'sorties' }, ['Café "Le Zinc"', 'CAFÉ DE FLORE', 'Loyer']],
+    [{ sign: 'sorties', query: 'cafe', cycle: '2025 mars' }, ['Café "Le Zinc"', 'CAFÉ DE FLORE']],
+  ] as [Partial<LedgerFilters>, string[]][])('filters %j → %j', (filters, expected) => {
+    expect(filtered(filters)).toEqual(expected);
+  });
+});
+
+describe('sortLedger', () => {
+  it.each([
+    ['saisie', ['Café "Le Zinc"', 'CAFÉ DE FLORE', 'Loyer', 'Salaire ACME', 'Remboursement', '[object Object]']],
+    ['date-desc', ['Salaire ACME', 'Café "Le Zinc"', 'CAFÉ DE FLORE', 'Loyer', 'Remboursement', '[object Object]']],
+    ['date-asc', ['[object Object]', 'Remboursement', 'Loyer', 'Café "Le Zinc"', 'CAFÉ DE FLORE', 'Salaire ACME']],
+    ['montant-asc', ['Loyer', 'CAFÉ DE FLORE', 'Café "Le Zinc"', 'Remboursement', 'Salaire ACME', '[object Object]']],
+    ['montant-desc', ['Salaire ACME', 'Remboursement', 'Café "Le Zinc"', 'CAFÉ DE FLORE', 'Loyer', '[object Object]']],
+  ] as const)('%s keeps ties in stored order and odd values last', (sort, expected) => {
+    expect(descriptionsOf(sortLedger(RECORDS, sort))).toEqual(expected);
+  });
+
+  it('gives the stored list itself for the stored order', () => {
+    expect(sortLedger(RECORDS, 'saisie')).toBe(RECORDS);
+  });
+});
+
+describe('summaryLine', () => {
+  it.each([
+    [[], '0 opération · 0,00 €'],
+    [[tx('a', 4.2)], '1 opération · 4,20 €'],
+    [[tx('a', 0.1), tx('b', 0.2), tx('c', -0.3)], '3 opérations · 0,00 €'],
+    [[tx('a', -1000.01), tx('b', -234.55), tx('c', 'abc'), tx('d', Infinity)], '4 opérations · \u22121\u202f234,56 €'],
+    [Array.from({ length: 1234 }, () => tx('a', 1)), '1\u202f234 opérations · 1\u202f234,00 €'],
+  ])('%#: %j', (records, line) => {
+    expect(summaryLine(records as Transaction[])).toBe(line);
+  });
+});
+
+it('subCategoriesIn lists the texts found, of one basket if given, in French order', () => {
+  expect(subCategoriesIn(RECORDS, '')).toEqual(['Logement', 'Remboursement', 'Restaurant divers', 'Salaire', 'Sortie']);
+  expect(subCategoriesIn(RECORDS, 'Revenus')).toEqual(['Remboursement', 'Salaire']);
+});
