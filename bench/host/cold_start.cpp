@@ -1,12 +1,19 @@
-// One cold start, to the first frame painted after the page has loaded:
-//   cold_start app       the app's window, web context and embedded page
-//   cold_start minimal   a bare WebKitGTK window loading an empty page over
-//                        the same scheme, as the baseline
-// Prints the wall-clock time of that frame (ns since the epoch, for
-// cold_start.sh to subtract its launch time from) and the resident memory of
-// this process and the WebKit processes it started, then exits.
+// One cold start of a real window, then what the user feels after it:
+//   cold_start minimal      a bare WebKitGTK window loading an empty page over
+//                           the same scheme, as the baseline: its first frame
+//                           painted after load, and its memory
+//   cold_start app          the app's window on the document stored in its
+//                           IndexedDB: the first frame painted with the
+//                           dashboard's figures, the Brotli bytes of the assets
+//                           requested before it, one save after one change, and
+//                           after visiting every view the memory and all bytes
+//   cold_start seed <file>  stores the document in <file> (JSON) as the app's
+//                           record, then exits
+// Prints "name value" lines; times are ns since the epoch (for cold_start.sh
+// to subtract its launch time from) or ms measured in the page.
 #include "app_context.hpp"
 #include "app_menu.hpp"
+#include "asset_resolver.hpp"
 #include "embedded_bundle.hpp"
 #include "main_window.hpp"
 #include "web_view.hpp"
@@ -15,25 +22,103 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
-#include <filesystem>
+#include <variant>
+#include <vector>
 
 namespace {
 
-long rssKiB(const std::string& pid) {
-  std::ifstream status("/proc/" + pid + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+// The figures of the current cycle are tiles of the dashboard.
+constexpr char kWaitForFigures[] = R"(
+  const figures = () => document.querySelector('.dashboard .tile-value');
+  if (!figures()) {
+    await new Promise((resolve) => {
+      const observer = new MutationObserver(() => figures() && (observer.disconnect(), resolve()));
+      observer.observe(document.body, { childList: true, subtree: true });
+    });
+  }
+  await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+)";
+
+constexpr char kWaitForFrame[] = "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));";
+
+// One entry through the form, then the app's own save of the whole document,
+// started at once rather than after its delay. The longest stretch between
+// two ticks of a message loop is the longest the save held the page's thread.
+constexpr char kSaveAndVisit[] = R"(
+  const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  const tab = (label) => [...document.querySelectorAll('nav.tabs button')]
+    .find((b) => b.offsetParent !== null && b.textContent.includes(label));
+  tab('Saisie').click();
+  await frame();
+  const set = (input, value) => { input.value = value; input.dispatchEvent(new Event('input', { bubbles: true })); };
+  set(document.querySelector('input[aria-label="Montant"]'), '12.50');
+  set(document.querySelector('form.entry input[type="text"]'), 'Boulangerie');
+  document.querySelector('form.entry').requestSubmit();
+  await new Promise((r) => setTimeout(r, 0));
+
+  const channel = new MessageChannel();
+  let last = 0, longest = 0, saving = true;
+  channel.port1.onmessage = () => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (saving) channel.port2.postMessage(0);
+  };
+  const start = performance.now();
+  const saved = window.tallybookFlush();
+  const call = performance.now() - start;
+  last = performance.now();
+  channel.port2.postMessage(0);
+  await saved;
+  const done = performance.now() - start;
+  saving = false;
+
+  for (const label of ['Import', 'Historique', 'Réglages', 'Dashboard']) {
+    tab(label).click();
+    await frame();
+  }
+  await new Promise((r) => setTimeout(r, 500));
+  return `save_main_ms ${Math.max(call, longest).toFixed(1)}\nsave_done_ms ${done.toFixed(1)}`;
+)";
+
+constexpr char kSeed[] = R"(
+  const figures = () => document.querySelector('.dashboard');
+  // The store writes a fresh document before it shows the dashboard: ours must come after.
+  while (!figures()) await new Promise((r) => setTimeout(r, 20));
+  const db = await new Promise((resolve, reject) => {
+    const request = indexedDB.open('tallybook', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('app');
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+  await new Promise((resolve, reject) => {
+    const transaction = db.transaction('app', 'readwrite');
+    transaction.objectStore('app').put(JSON.parse(text), 'data');
+    transaction.oncomplete = resolve;
+    transaction.onerror = transaction.onabort = () => reject(transaction.error);
+  });
+  db.close();
+)";
+
+long pssKiB(const std::string& pid) {
+  std::ifstream rollup("/proc/" + pid + "/smaps_rollup");
+  for (std::string line; std::getline(rollup, line);) {
+    if (line.starts_with("Pss:")) return std::stol(line.substr(4));
   }
   return 0;
 }
 
 // This process and all its descendants (the web and network processes).
-long treeRssKiB() {
+long treePssKiB() {
   std::multimap<std::string, std::string> children;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream stat(entry.path() / "stat");
@@ -45,32 +130,110 @@ long treeRssKiB() {
   while (!pending.empty()) {
     const std::string pid = pending.back();
     pending.pop_back();
-    total += rssKiB(pid);
+    total += pssKiB(pid);
     for (auto [it, end] = children.equal_range(pid); it != end; ++it) pending.push_back(it->second);
   }
   return total;
 }
 
-void onPainted(GObject* view, GAsyncResult* result, gpointer) {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
+long long nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The Brotli size of what a request over the scheme is answered with.
+std::size_t brotliBytes(const std::string& uri) {
+  GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_ENCODED_PATH, nullptr);
+  if (!parsed) return 0;
+  const auto resolved = tallybook::resolveAsset(tallybook::embeddedBundle(), g_uri_get_path(parsed));
+  g_uri_unref(parsed);
+  if (const auto* asset = std::get_if<tallybook::ResolvedAsset>(&resolved)) {
+    for (const auto& entry : tallybook::embeddedBundle().entries) {
+      if (entry.path == asset->servedKey) return entry.content.size();
+    }
+  }
+  return 0;
+}
+
+struct Run {
+  bool minimal = false;
+  std::string seedText;
+  bool painted = false;
+  std::vector<std::string> beforePaint, afterPaint;
+  std::ostringstream report;
+};
+Run run;
+
+std::string finishJs(GObject* view, GAsyncResult* result) {
   GError* error = nullptr;
-  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
-    g_object_unref(value);
-  } else {
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (!value) {
     std::fprintf(stderr, "probe failed: %s\n", error->message);
     g_error_free(error);
+    std::exit(1);
   }
-  std::printf("painted_ns %lld\nrss_kib %ld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()),
-              treeRssKiB());
-  std::fflush(stdout);
+  std::string text;
+  if (jsc_value_is_string(value)) {
+    gchar* s = jsc_value_to_string(value);
+    text = s;
+    g_free(s);
+  }
+  g_object_unref(value);
+  return text;
+}
+
+std::size_t sum(const std::vector<std::string>& uris) {
+  std::size_t total = 0;
+  for (const auto& uri : uris) total += brotliBytes(uri);
+  return total;
+}
+
+void onVisited(GObject* view, GAsyncResult* result, gpointer) {
+  run.report << finishJs(view, result) << '\n';
+  run.report << "pss_kib " << treePssKiB() << '\n';
+  const std::size_t before = sum(run.beforePaint);
+  run.report << "bytes_before_paint " << before << "\nrequests_before_paint " << run.beforePaint.size() << '\n';
+  run.report << "bytes_total " << before + sum(run.afterPaint) << '\n';
+  std::fputs(run.report.str().c_str(), stdout);
+  gtk_main_quit();
+}
+
+void onPainted(GObject* view, GAsyncResult* result, gpointer) {
+  const long long painted = nowNs();
+  run.painted = true;
+  finishJs(view, result);
+  run.report << "painted_ns " << painted << '\n';
+  if (run.minimal) {
+    run.report << "pss_kib " << treePssKiB() << '\n';
+    std::fputs(run.report.str().c_str(), stdout);
+    gtk_main_quit();
+    return;
+  }
+  webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(view), kSaveAndVisit, -1, nullptr, nullptr, nullptr,
+                                                 nullptr, onVisited, nullptr);
+}
+
+void onSeeded(GObject* view, GAsyncResult* result, gpointer) {
+  finishJs(view, result);
   gtk_main_quit();
 }
 
 void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED) return;
-  webkit_web_view_call_async_javascript_function(
-      view, "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));", -1, nullptr, nullptr,
-      nullptr, nullptr, onPainted, nullptr);
+  if (!run.seedText.empty()) {
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "text", "s", run.seedText.c_str());
+    webkit_web_view_call_async_javascript_function(view, kSeed, -1, g_variant_dict_end(&arguments), nullptr, nullptr,
+                                                   nullptr, onSeeded, nullptr);
+    return;
+  }
+  webkit_web_view_call_async_javascript_function(view, run.minimal ? kWaitForFrame : kWaitForFigures, -1, nullptr,
+                                                 nullptr, nullptr, nullptr, onPainted, nullptr);
+}
+
+void onResourceLoadStarted(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*, gpointer) {
+  (run.painted ? run.afterPaint : run.beforePaint).emplace_back(webkit_web_resource_get_uri(resource));
 }
 
 void serveEmptyPage(WebKitURISchemeRequest* request, gpointer) {
@@ -98,6 +261,7 @@ WebKitWebView* startApp(GtkApplication* app) {
                                              {32, 32, tallybook::windowIconPixels()}};
   tallybook::installMenuBar(app, context.config);
   WebKitWebView* view = tallybook::createWebView(tallybook::createWebContext(context), false);
+  g_signal_connect(view, "resource-load-started", G_CALLBACK(onResourceLoadStarted), nullptr);
   tallybook::createMainWindow(app, view, context.config.window, tallybook::kReleasePolicy);
   tallybook::loadStartPage(view);
   return view;
@@ -106,14 +270,23 @@ WebKitWebView* startApp(GtkApplication* app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool minimal = argc > 1 && std::string(argv[1]) == "minimal";
+  const std::string mode = argc > 1 ? argv[1] : "app";
+  run.minimal = mode == "minimal";
+  if (mode == "seed") {
+    std::ifstream file(argc > 2 ? argv[2] : "", std::ios::binary);
+    run.seedText.assign(std::istreambuf_iterator<char>(file), {});
+    if (run.seedText.empty()) {
+      std::fprintf(stderr, "usage: cold_start seed <document.json>\n");
+      return 2;
+    }
+  }
   gtk_init(nullptr, nullptr);
   GtkApplication* app = nullptr;
-  if (!minimal) {
+  if (!run.minimal) {
     app = gtk_application_new("org.tallybookapp.desktop.ColdStart", G_APPLICATION_NON_UNIQUE);
     g_application_register(G_APPLICATION(app), nullptr, nullptr);
   }
-  WebKitWebView* view = minimal ? startMinimal() : startApp(app);
+  WebKitWebView* view = run.minimal ? startMinimal() : startApp(app);
   g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
   gtk_main();
 }
