@@ -70,5 +70,7 @@ it('takes amounts as a French user types them and says which it refuses', async 
 
   await fill(driver, { ...entry, description: 'Erreur', amount: '12,505' });
   expect(await (await byText(driver, 'p', 'Montant invalide')).isDisplayed()).toBe(true);
-  expect(await (await byText(driver, 'button', 'Enregistrer la dépense')).isEnabled()).toBe(false);
+  // The last entry's "✓ Enregistré" stays on the button for a moment.
+  const submit = () => byText(driver, 'button', 'Enregistrer la dépense').then((b) => b.isEnabled(), () => undefined);
+  await expect.poll(submit, { timeout: 5000 }).toBe(false);
 });
