@@ -1,6 +1,6 @@
 // Brotli bytes of the page as the host embeds it (quality 11, window 22, as
 // the bundle compiler): all of it, what the start loads, and each module
-// loaded later on demand.
+// loaded later on demand. The goal for what the start loads: at most 25,000 B.
 import { readdirSync, readFileSync, rmSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
