@@ -95,7 +95,7 @@ constexpr char kSeed[] = R"(
   // The store writes a fresh document before it shows the dashboard: ours must come after.
   while (!figures()) await new Promise((r) => setTimeout(r, 20));
   const db = await new Promise((resolve, reject) => {
-    const request = indexedDB.open('tallybook', 1);
+    const request = indexedDB.open('tallybook');
     request.onupgradeneeded = () => request.result.createObjectStore('app');
     request.onsuccess = () => resolve(request.result);
     request.onerror = () => reject(request.error);

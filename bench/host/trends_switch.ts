@@ -25,7 +25,7 @@ const SWITCH = `
 
 const STORE = `
   const [document, done] = arguments;
-  const open = indexedDB.open('tallybook', 1);
+  const open = indexedDB.open('tallybook');
   open.onsuccess = () => {
     const write = open.result.transaction('app', 'readwrite');
     write.objectStore('app').put(document, 'data');
