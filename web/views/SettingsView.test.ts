@@ -100,12 +100,15 @@ describe('cycle start day', () => {
 
   it('asks with the number of dated records, then relabels them', async () => {
     const confirm = vi.spyOn(platform, 'confirm').mockReturnValue(true);
+    const keep = vi.spyOn(store, 'keepSnapshot').mockResolvedValue();
     store.replaceAll([dated('a', '2025-03-28', '2025 avril'), dated('b', 'hier', 'x'), dated('c', '2025-03-01', '2025 mars')]);
     render(SettingsView);
     await fireEvent.change(daySelect(), { target: { value: '1' } });
     await fireEvent.click(button('Appliquer'));
     expect(confirm).toHaveBeenCalledWith('Recalculer les cycles de 2 opérations ?');
-    expect(store.transactions.map((t) => t.cycle)).toEqual(['2025 mars', 'x', '2025 mars']);
+    // The labels change only once a restore point of the old ones is kept.
+    expect(keep).toHaveBeenCalledWith('avant recalcul des cycles');
+    await vi.waitFor(() => expect(store.transactions.map((t) => t.cycle)).toEqual(['2025 mars', 'x', '2025 mars']));
     expect(cycleStartDay(store.config)).toBe(1);
     expect(screen.getByRole('status').textContent).toBe('Cycles recalculés.');
     expect(button('Appliquer').disabled).toBe(true);
