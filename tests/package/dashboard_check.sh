@@ -1,28 +1,22 @@
 #!/usr/bin/env bash
-# Starts an installed tallybook on a virtual display until its window shows
+# Starts an installed tallybook on the display it is given until its window shows
 # the dashboard, then quits it with Ctrl+Q. The release build has no WebDriver,
 # so the dashboard is recognised on screen: with no records it draws its
 # empty-cycle card (#1b1b1d, about 80,000 pixels), a colour absent from the
 # window until the page is up.
-# Usage: dashboard_check.sh <tallybook> <home>   (run under dbus-run-session)
+# Usage: on_virtual_display.sh dashboard_check.sh <tallybook> <home>
+#        (under dbus-run-session)
 set -euo pipefail
 app=$1
 export HOME=$2 NO_AT_BRIDGE=1
 unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
 
-work=$(mktemp -d)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -rf "$work"
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 card_pixels() {

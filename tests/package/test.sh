@@ -89,7 +89,7 @@ installed=yes
 install_package "$deb"
 check "installed at $version" "install ok installed $version" "$(installed_version)"
 check "the man page is found" /usr/share/man/man1/tallybook.1.gz "$(man -w tallybook 2>/dev/null)"
-dbus-run-session -- tests/package/dashboard_check.sh /usr/bin/tallybook "$home" 2>/dev/null && status=0 || status=$?
+dbus-run-session -- tests/host/on_virtual_display.sh tests/package/dashboard_check.sh /usr/bin/tallybook "$home" 2>/dev/null && status=0 || status=$?
 check "the installed app starts on the dashboard and quits" 0 "$status"
 sleep 1  # the web processes finish their last writes
 check "the app left records in its data folder" yes \
