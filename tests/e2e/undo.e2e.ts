@@ -97,6 +97,8 @@ describe('a save failure and an undo notice together', () => {
     expect(await driver.executeScript('return scrollY')).toBeGreaterThan(0);
     const [top, bottom] = await Promise.all([failure.getRect(), notice.getRect()]);
     expect(top.y + top.height).toBeLessThanOrEqual(bottom.y);
+    // The screenshot may show a frame from before the scroll: wait for two more.
+    await driver.executeScript('return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
     const folder = resolve('build/e2e-screenshots');
     mkdirSync(folder, { recursive: true });
     writeFileSync(resolve(folder, `notices-${width}.png`), Buffer.from(await driver.takeScreenshot(), 'base64'));
