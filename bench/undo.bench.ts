@@ -1,8 +1,9 @@
 // The safety net on a 100,000-transaction document, median of several runs:
 // undo of a bulk delete of 10,000 (goal ≤ 50 ms to the state updated, and
 // with the dashboard's figures derived again), and a restore point (goal
-// ≤ 100 ms of the page's thread: here its JSON text; the write itself runs
-// in fake-indexeddb on this same thread and is shown apart).
+// ≤ 100 ms of the page's thread: here its JSON text, written a slice at a
+// time, so both the longest stretch and the whole are shown; the write
+// itself runs in fake-indexeddb on this same thread and is shown apart).
 import 'fake-indexeddb/auto';
 import { performance } from 'node:perf_hooks';
 import './svelte-runes';
@@ -10,6 +11,7 @@ import { DEFAULT_CONFIG, MOIS, PANIERS, listCycles, summarizeCycle, type Transac
 
 const { BudgetStore } = await import('../web/store/store.svelte');
 const { SnapshotArchive } = await import('../web/store/snapshot-archive');
+const { documentText } = await import('../web/store/snapshot-text');
 
 const TRANSACTIONS = 100_000;
 const DELETED = 10_000;
@@ -63,22 +65,42 @@ console.log(
     `${median(undoAndDeriveTimes).toFixed(2)} ms with the dashboard derived again, ${RUNS} runs (goal ≤ 50 ms)`,
 );
 
+/** Runs `work` beside a chain of zero-delay timers; gives the longest gap between them, in ms. */
+async function longestStretch(work: () => Promise<unknown>): Promise<number> {
+  let longest = 0;
+  let running = true;
+  let last = performance.now();
+  const tick = () => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (running) setTimeout(tick, 0);
+  };
+  setTimeout(tick, 0);
+  await work();
+  running = false;
+  return Math.max(longest, performance.now() - last);
+}
+
+const stretches: number[] = [];
 const textTimes: number[] = [];
 const textCpu: number[] = [];
 const wholeTimes: number[] = [];
 for (let run = 0; run < RUNS; run++) {
+  const state = { version: 1, transactions: store.transactions as Transaction[], config: store.config, importedHashes: [...store.importedHashes] };
   const cpu = process.cpuUsage();
   let start = performance.now();
-  const text = JSON.stringify({ version: 1, transactions: store.transactions, config: store.config, importedHashes: store.importedHashes });
+  const text = await documentText(state);
   textTimes.push(performance.now() - start);
   textCpu.push(cpuMs(cpu));
+  stretches.push(await longestStretch(() => documentText(state)));
   start = performance.now();
   await store.keepSnapshot('avant réinitialisation');
   wholeTimes.push(performance.now() - start);
   if (text.length === 0) throw new Error('empty snapshot');
 }
 console.log(
-  `restore point of ${TRANSACTIONS} transactions: median ${median(textTimes).toFixed(1)} ms ` +
-    `(${median(textCpu).toFixed(1)} ms of CPU) of the page's thread for its text (goal ≤ 100 ms); ` +
-    `${median(wholeTimes).toFixed(1)} ms with the fake-indexeddb write and rotation, ${RUNS} runs`,
+  `restore point of ${TRANSACTIONS} transactions: its text holds the page's thread at most ${median(stretches).toFixed(1)} ms at a time ` +
+    `(goal ≤ 100 ms), ${median(textCpu).toFixed(1)} ms of CPU in all (${median(textTimes).toFixed(1)} ms from start to end); ` +
+    `${median(wholeTimes).toFixed(1)} ms with the fake-indexeddb write and rotation, medians of ${RUNS} runs`,
 );

@@ -1,9 +1,11 @@
 // History in the real window with 10,000 and 100,000 transactions: click to
 // rows painted, one keystroke in the search to the updated list, one saved
 // edit to the updated row. Page-side times (performance.now, to the frame
-// that shows the change), median of 5. Run after scripts/build.sh:
+// that shows the change), median of 5, and beside each the CPU time the web
+// process's main thread spent in it, which a machine busy with other work
+// barely changes. Run after scripts/build.sh:
 //   dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" npx tsx bench/host/ledger.bench.ts
-import { writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, type WebDriver } from 'selenium-webdriver';
 import { cycleLabel, subCategoriesOf, type Transaction } from '../../web/domain';
@@ -35,6 +37,31 @@ function history(size: number): Transaction[] {
   }).reverse();
 }
 
+/** The web process among the app's children: the page's script, style, layout and paint run on its main thread. */
+function webProcessOf(app: number): number {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const [, name, rest] = /^\d+ \((.*)\) (.*)$/s.exec(stat)!;
+      if (name.startsWith('WebKitWebProces') && Number(rest.split(' ')[1]) === app) return Number(entry);
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  throw new Error('no web process');
+}
+
+/** CPU time, in ms, that the main thread of `pid` has run so far. */
+const cpuMs = (pid: number) => Number(readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').split(' ')[0]) / 1e6;
+
+/** `step`'s own figure and the web process's main-thread CPU time across it. */
+async function withCpu<T>(pid: number, step: () => Promise<T>): Promise<[T, number]> {
+  const before = cpuMs(pid);
+  const value = await step();
+  return [value, cpuMs(pid) - before];
+}
+
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // Resolves on the frame after `change` has been made and the page has reacted to it.
@@ -44,7 +71,6 @@ const TIMED = `
 `;
 
 async function openHistory(driver: WebDriver): Promise<number> {
-  await openTab(driver, 'Dashboard');
   return driver.executeAsyncScript<number>(`${TIMED}
     const tab = [...document.querySelectorAll('nav button')].find((b) => b.offsetParent && b.textContent.includes('Historique'));
     const start = performance.now();
@@ -67,13 +93,16 @@ async function keystroke(driver: WebDriver, text: string): Promise<[number, numb
     });`);
 }
 
-async function saveEdit(driver: WebDriver, amount: string): Promise<number> {
-  // The previous edit's write is done, so that only this edit is timed.
+/** Opens the first row's editor and types `amount`, after the previous edit's write is done. */
+async function prepareEdit(driver: WebDriver, amount: string): Promise<void> {
   await driver.executeAsyncScript('window.tallybookFlush().then(arguments[arguments.length - 1])');
   await driver.executeScript('document.querySelector(\'ul[aria-label="Opérations"] li button:not([aria-label])\').click()');
   const form = await driver.findElement(By.css('form[aria-label="Modifier l’opération"]'));
   const id = String(await form.findElement(By.xpath(".//label[.='Montant']")).getAttribute('for'));
   await driver.executeScript(`const f = document.getElementById(arguments[0]); f.value = arguments[1]; f.dispatchEvent(new Event('input', { bubbles: true }));`, id, amount);
+}
+
+async function saveEdit(driver: WebDriver): Promise<number> {
   return driver.executeAsyncScript<number>(`${TIMED}
     const save = [...document.querySelectorAll('form button')].find((b) => b.textContent === 'Enregistrer');
     const start = performance.now();
@@ -94,42 +123,56 @@ async function measure(size: number): Promise<void> {
     await confirming(driver, restore, 'Remplacer TOUTES les données actuelles par ce fichier JSON ?', true);
     await driver.wait(async () => (await driver.findElements(By.css('ul[aria-label="Opérations"] li'))).length > 0, 120_000);
 
-    // A frame with no change: what the machine adds to every figure below.
-    const idle: number[] = [];
+    const web = webProcessOf(app.pid);
+    const timed = async <T>(step: () => Promise<T>, times: number[], cpu: number[]) => {
+      const [value, used] = await withCpu(web, step);
+      times.push(Array.isArray(value) ? value[0] : (value as number));
+      cpu.push(used);
+      return value;
+    };
+
+    // A frame with no change: what the machine and WebDriver add to every figure below.
+    const [idle, idleCpu] = [[] as number[], [] as number[]];
     for (let i = 0; i < RUNS; i++) {
-      idle.push(await driver.executeAsyncScript<number>(`${TIMED}
+      await timed(() => driver.executeAsyncScript<number>(`${TIMED}
         const start = performance.now();
-        settle().then((t) => done(t - start));`));
+        settle().then((t) => done(t - start));`), idle, idleCpu);
     }
-    const opens: number[] = [];
-    for (let i = 0; i < RUNS; i++) opens.push(await openHistory(driver));
-    const [firstKey] = await keystroke(driver, 'x');
+    const [opens, openCpu] = [[] as number[], [] as number[]];
+    for (let i = 0; i < RUNS; i++) {
+      await openTab(driver, 'Dashboard');
+      await timed(() => openHistory(driver), opens, openCpu);
+    }
+    const [[firstKey], firstKeyCpu] = await withCpu(web, () => keystroke(driver, 'x'));
     await keystroke(driver, '');
-    const keys: number[] = [];
-    const keyScripts: number[] = [];
+    const [keys, keyCpu, keyScripts] = [[] as number[], [] as number[], [] as number[]];
     for (const text of ['c', 'ca', 'caf', 'cafe', 'cafe 1']) {
-      const [frame, script] = await keystroke(driver, text);
-      keys.push(frame);
+      const [, script] = await timed(() => keystroke(driver, text), keys, keyCpu);
       keyScripts.push(script);
     }
     await keystroke(driver, '');
-    const edits: number[] = [];
-    const writes: number[] = [];
+    const [edits, editCpu, writes] = [[] as number[], [] as number[], [] as number[]];
     for (let i = 0; i < RUNS; i++) {
-      edits.push(await saveEdit(driver, `${i + 1},50`));
+      await prepareEdit(driver, `${i + 1},50`);
+      await timed(() => saveEdit(driver), edits, editCpu);
       // The write the edit scheduled, started at once.
       writes.push(await driver.executeAsyncScript<number>(`const done = arguments[arguments.length - 1];
         const start = performance.now(); window.tallybookFlush().then(() => done(performance.now() - start));`));
     }
 
     const ms = (values: number[]) => `median ${median(values).toFixed(1)} ms  [${values.map((v) => v.toFixed(1)).join(', ')}]`;
+    const cpu = (values: number[]) => `      main-thread CPU ${ms(values)}`;
     console.log(`${size.toLocaleString('en')} transactions`);
     console.log(`  idle frame (baseline) ${ms(idle)}`);
+    console.log(cpu(idleCpu));
     console.log(`  open History          ${ms(opens)}`);
-    console.log(`  first search keystroke ${firstKey.toFixed(1)} ms (gathers the search texts)`);
+    console.log(cpu(openCpu));
+    console.log(`  first search keystroke ${firstKey.toFixed(1)} ms, main-thread CPU ${firstKeyCpu.toFixed(1)} ms (gathers the search texts)`);
     console.log(`  search keystroke      ${ms(keys)}`);
     console.log(`    of which script     ${ms(keyScripts)}`);
+    console.log(cpu(keyCpu));
     console.log(`  save one edit         ${ms(edits)}`);
+    console.log(cpu(editCpu));
     console.log(`  its document write    ${ms(writes)} (started 250 ms after the edit, off the input path)`);
   } finally {
     await app.stop();

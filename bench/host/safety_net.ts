@@ -2,7 +2,8 @@
 // replacing import (restore point first) and "Annuler" in its notice.
 // Prints, as medians of several runs, the longest stretch the page's thread
 // was busy while the restore point was taken and the import committed (goal
-// for the restore point ≤ 100 ms), and the time from the click on "Annuler"
+// for the restore point ≤ 100 ms), the same in the second after, when the
+// document's save runs, and the time from the click on "Annuler"
 // to the next frame drawn with the data back. Run after scripts/build.sh:
 //   dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" npx tsx bench/host/safety_net.ts [runs]
 import { By, until } from 'selenium-webdriver';
@@ -28,9 +29,22 @@ const FILL = `const done = arguments[0];
     write.onerror = () => done(String(write.error));
   };`;
 
-// Notes every gap between zero-delay timers: the longest is the longest busy stretch.
+// Notes every gap between zero-delay timers, with when it ended: the longest is
+// the longest busy stretch. Also notes when the import's notice appears, so
+// that the document's own save, 250 ms after the change, is counted apart.
 const PROBE = `window.__gaps = []; let last = performance.now();
-  (function tick() { const now = performance.now(); window.__gaps.push(now - last); last = now; if (window.__gaps) setTimeout(tick, 0); })();`;
+  (function tick() { const now = performance.now(); window.__gaps.push([now, now - last]); last = now; if (window.__gaps) setTimeout(tick, 0); })();
+  window.__noticeAt = Infinity;
+  const watch = new MutationObserver(() => {
+    if (document.body.textContent.includes('Période remplacée par l’import — ')) { window.__noticeAt = performance.now(); watch.disconnect(); }
+  });
+  watch.observe(document.body, { childList: true, subtree: true, characterData: true });`;
+
+// [longest stretch up to the notice, longest after it].
+const STRETCHES = `const gaps = window.__gaps; window.__gaps = null;
+  const before = gaps.filter(([end, gap]) => end - gap <= window.__noticeAt).map(([, gap]) => gap);
+  const after = gaps.filter(([end, gap]) => end - gap > window.__noticeAt).map(([, gap]) => gap);
+  return [Math.max(0, ...before), Math.max(0, ...after)];`;
 
 // From the click on "Annuler" to the frame after the one that shows its result.
 const TIME_UNDO = `const done = arguments[0];
@@ -49,6 +63,7 @@ try {
   await app.ready();
 
   const busy: number[] = [];
+  const saving: number[] = [];
   const undo: number[] = [];
   for (let run = 0; run < RUNS; run++) {
     await openTab(driver, 'Import');
@@ -58,12 +73,17 @@ try {
     await driver.executeScript(PROBE);
     await click(driver, 'button', 'Importer 2 transactions');
     await driver.wait(until.elementLocated(By.xpath("//p[contains(., 'Période remplacée par l’import — ')]")), 60_000);
-    busy.push(Math.max(...(await driver.executeScript<number[]>('const g = window.__gaps; window.__gaps = null; return g'))));
+    // The document's save starts 250 ms after the change; let it land in the second figure.
+    await driver.sleep(1000);
+    const [restorePoint, save] = await driver.executeScript<[number, number]>(STRETCHES);
+    busy.push(restorePoint);
+    saving.push(save);
     undo.push(await driver.executeAsyncScript<number>(TIME_UNDO));
   }
   console.log(
     `replacing import on ${TRANSACTIONS} transactions, restore point first: longest busy stretch of the page's thread ` +
-      `median ${median(busy).toFixed(0)} ms (goal for the restore point ≤ 100 ms); "Annuler" to the frame drawn: ` +
+      `up to its notice median ${median(busy).toFixed(0)} ms (goal for the restore point ≤ 100 ms), ` +
+      `in the second after it, when the document is saved, ${median(saving).toFixed(0)} ms; "Annuler" to the frame drawn: ` +
       `median ${median(undo).toFixed(0)} ms (goal ≤ 50 ms), ${RUNS} runs`,
   );
 } finally {

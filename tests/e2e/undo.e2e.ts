@@ -1,9 +1,10 @@
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { By, until, type WebDriver } from 'selenium-webdriver';
 import { App } from './app';
 import { fixture } from './files';
-import { byText, chooseFile, click, confirming, openTab, storedDocument } from './pages';
+import { byText, chooseFile, click, confirming, openTab, scrollToMiddle, storedDocument } from './pages';
 
 const RESTORE_QUESTION = 'Remplacer TOUTES les données actuelles par ce fichier JSON ?';
 const RESET_QUESTION = 'Réinitialiser depuis le seed (données de l’Excel) ? Les modifications locales seront perdues.';
@@ -68,6 +69,42 @@ describe('undo', () => {
     await app.pressKeys('ctrl+z');
     await expect.poll(() => description.getAttribute('value')).toBe('');
     expect(await storedIds(driver)).toEqual(['b2', 'c3']);
+  });
+});
+
+// Every write of the document fails from now on, as a full disk would make it.
+const FAIL_SAVES = `const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (...args) {
+    if (this.name === 'app') throw new DOMException('disque plein', 'QuotaExceededError');
+    return put.apply(this, args);
+  };`;
+
+describe('a save failure and an undo notice together', () => {
+  it.each([767, 768, 1024])('stack legibly at %i px, scrolled down', async (width) => {
+    const { driver } = app;
+    await driver.manage().window().setRect({ width, height: 420 });
+    await driver.wait(async () => (await driver.executeScript('return innerWidth')) === width, 5000);
+    await driver.executeScript(FAIL_SAVES);
+    for (let click = 0; click < 2; click++) {
+      const button = (await deleteButtons(driver))[0];
+      await scrollToMiddle(driver, button);
+      await button.click();
+    }
+    const failure = await driver.wait(until.elementLocated(By.xpath("//p[starts-with(., 'Sauvegarde échouée')]")), 5000);
+    const notice = await driver.findElement(By.xpath("//p[contains(., '1 opération supprimée — ')]"));
+
+    await driver.executeScript('scrollTo(0, document.documentElement.scrollHeight)');
+    expect(await driver.executeScript('return scrollY')).toBeGreaterThan(0);
+    const [top, bottom] = await Promise.all([failure.getRect(), notice.getRect()]);
+    expect(top.y + top.height).toBeLessThanOrEqual(bottom.y);
+    // The screenshot may show a frame from before the scroll: wait for two more.
+    await driver.executeScript('return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
+    const folder = resolve('build/e2e-screenshots');
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(resolve(folder, `notices-${width}.png`), Buffer.from(await driver.takeScreenshot(), 'base64'));
+
+    await click(driver, 'button', 'Annuler');
+    await expect.poll(async () => (await deleteButtons(driver)).length).toBe(3);
   });
 });
 

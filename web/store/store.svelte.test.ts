@@ -4,6 +4,7 @@ import { platform } from '../platform';
 import { serializeDocument } from './backup';
 import { freshDocument, type BudgetDocument } from './document';
 import type { RestorePoint, SnapshotFacts } from './snapshot-archive';
+import { SLICE } from './snapshot-text';
 import { BudgetStore, UNDO_STEPS, type CommitRow } from './store.svelte';
 
 function fakeBackend(stored?: BudgetDocument | Error) {
@@ -453,6 +454,17 @@ describe('restore points', () => {
     expect(text).toBe(JSON.stringify(store.document()));
     expect(facts).toEqual({ takenAt: 1_700_000_000_000, cause: 'avant restauration', count: 1 });
     expect(store.restorePoints).toEqual(points);
+  });
+
+  it('keeps the document as it was when asked, whatever changes while its text is written', async () => {
+    const many = Array.from({ length: SLICE + 1 }, (_, i) => record(`r${i}`, '2024-03-01'));
+    const { store, archive } = await storeWith(many);
+    const expected = JSON.stringify(store.document());
+    const kept = store.keepSnapshot('avant suppression groupée');
+    store.removeMany(store.transactions.slice(0, 10));
+    await vi.runAllTimersAsync();
+    await kept;
+    expect(archive.keep.mock.calls[0]).toEqual([expected, expect.objectContaining({ count: SLICE + 1 })]);
   });
 
   it('a failed snapshot rejects with its error and leaves the document and its saves alone', async () => {

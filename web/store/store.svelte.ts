@@ -9,6 +9,7 @@ import { platform } from '../platform';
 import { parseDocument, serializeDocument } from './backup';
 import type { LocalDatabase } from './database';
 import type { RestorePoint, SnapshotArchive } from './snapshot-archive';
+import { documentText } from './snapshot-text';
 import {
   DOCUMENT_VERSION,
   SEED_TRANSACTIONS,
@@ -309,9 +310,9 @@ export class BudgetStore {
    * the document is left as it is and the caller decides whether to go on.
    */
   async keepSnapshot(cause: string): Promise<void> {
-    // Compact text of the state's own parts: nothing is copied before it is written.
-    const text = JSON.stringify({ version: DOCUMENT_VERSION, ...this.#state() });
     const facts = { takenAt: platform.now().getTime(), cause, count: this.#transactions.length };
+    // Compact text of the state's own parts: nothing is copied before it is written.
+    const text = await documentText({ version: DOCUMENT_VERSION, ...this.#state() });
     await this.#archive.keep(text, facts);
     await this.loadRestorePoints();
   }

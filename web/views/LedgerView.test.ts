@@ -139,7 +139,8 @@ describe('the ledger', () => {
     await fireEvent.click(screen.getByRole('button', { name: 'Tout sélectionner' }));
     await fireEvent.click(screen.getByRole('button', { name: 'Supprimer la sélection' }));
     expect(confirm).toHaveBeenCalledWith('Supprimer les 2 opérations sélectionnées ?');
-    expect(store.transactions.map((t) => t.id)).toEqual(['c']);
+    // The restore point is written first.
+    await vi.waitFor(() => expect(store.transactions.map((t) => t.id)).toEqual(['c']));
   });
 
   it('moves between rows with the arrow keys, edits on Enter and arms the delete on Delete', async () => {

@@ -52,9 +52,17 @@ describe('filterLedger', () => {
     expect(filtered({ query })).toEqual(expected);
   });
 
-  it('never matches across two fields', () => {
+  it('never matches across two fields or two records', () => {
     expect(filtered({ query: 'loyer\nlogement' })).toEqual(['Loyer']);
     expect(filtered({ query: 'zinc"restaurant' })).toEqual([]);
+    expect(filtered({ query: '€café' })).toEqual([]);
+  });
+
+  it('searches a list again once it has changed', () => {
+    const records = [tx('Boulangerie', -2), tx('Café', -3)];
+    expect(descriptionsOf(filterLedger(records, { ...NO_FILTERS, query: 'cafe' }))).toEqual(['Café']);
+    const changed = [records[0], tx('Café du port', -5), records[1]];
+    expect(descriptionsOf(filterLedger(changed, { ...NO_FILTERS, query: 'cafe' }))).toEqual(['Café du port', 'Café']);
   });
 
   it.each([

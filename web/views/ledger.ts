@@ -73,12 +73,53 @@ export function searchTextOf(record: Transaction): string {
   return text;
 }
 
-// The list searched is the same from one keystroke to the next: its texts are gathered once.
-let indexed: { records: readonly Transaction[]; texts: string[] } | undefined;
+/**
+ * A list's search texts joined in one string, a line per field: JavaScriptCore
+ * finds a word in one long text far faster than in 100,000 short ones. Terms
+ * hold no line break, so a match never spans two fields or two records.
+ */
+interface SearchIndex {
+  records: readonly Transaction[];
+  texts: string[];
+  joined: string;
+  /** Where each record's text ends in `joined`, its line break included. */
+  ends: Int32Array;
+}
 
-function searchTextsOf(records: readonly Transaction[]): string[] {
-  if (indexed?.records !== records) indexed = { records, texts: records.map(searchTextOf) };
-  return indexed.texts;
+// The list searched is the same from one keystroke to the next: it is indexed once.
+let indexed: SearchIndex | undefined;
+
+function searchIndexOf(records: readonly Transaction[]): SearchIndex {
+  if (indexed?.records === records) return indexed;
+  const texts = records.map(searchTextOf);
+  const ends = new Int32Array(texts.length);
+  let end = 0;
+  for (let i = 0; i < texts.length; i++) ends[i] = end += texts[i].length + 1;
+  indexed = { records, texts, joined: texts.join('\n') + '\n', ends };
+  return indexed;
+}
+
+/** The positions, in order, of the records whose text holds `term`. */
+function recordsHolding(index: SearchIndex, term: string): number[] {
+  const found: number[] = [];
+  let at = 0;
+  let record = 0;
+  while ((at = index.joined.indexOf(term, at)) >= 0) {
+    while (index.ends[record] <= at) record++;
+    found.push(record);
+    at = index.ends[record];
+  }
+  return found;
+}
+
+/** Positions, in order, of the records whose text holds every term. */
+function searchPositions(records: readonly Transaction[], terms: string[]): number[] {
+  const index = searchIndexOf(records);
+  // The longest term is the rarest as a rule: it is looked for in the whole list, the others only where it was found.
+  const [first, ...others] = [...new Set(terms)].sort((a, b) => b.length - a.length);
+  let found = recordsHolding(index, first);
+  for (const term of others) found = found.filter((i) => index.texts[i].includes(term));
+  return found;
 }
 
 /** The words of a search; each must appear, literally, in one field. */
@@ -97,16 +138,16 @@ export function filterLedger(records: readonly Transaction[], filters: LedgerFil
   const terms = searchTerms(filters.query);
   const { cycle, panier, sousCategorie, sign } = filters;
   if (terms.length === 0 && cycle === '' && panier === '' && sousCategorie === '' && sign === 'tous') return records;
-  const texts = terms.length > 0 ? searchTextsOf(records) : [];
+  const positions = terms.length > 0 ? searchPositions(records, terms) : undefined;
+  const count = positions ? positions.length : records.length;
   const found: Transaction[] = [];
-  for (let i = 0; i < records.length; i++) {
-    const record = records[i];
+  for (let k = 0; k < count; k++) {
+    const record = records[positions ? positions[k] : k];
     if (
       (cycle === '' || record.cycle === cycle) &&
       (panier === '' || record.panier === panier) &&
       (sousCategorie === '' || record.sousCategorie === sousCategorie) &&
-      matchesSign(record, sign) &&
-      terms.every((term) => texts[i].includes(term))
+      matchesSign(record, sign)
     ) {
       found.push(record);
     }
@@ -167,8 +208,18 @@ function countAndTotal(records: readonly Transaction[]): string {
   return `${count} ${noun} · ${formatAmount(cents / 100).replace(/^-/, '\u2212')}`;
 }
 
+// One list's sub-categories per basket chosen, so that opening the tab again walks no list.
+let subCategories: { records: readonly Transaction[]; byBasket: Map<string, string[]> } | undefined;
+
 /** Sub-categories found in the records (of one basket, if given), in French order. */
 export function subCategoriesIn(records: readonly Transaction[], panier: string): string[] {
+  if (subCategories?.records !== records) subCategories = { records, byBasket: new Map() };
+  let found = subCategories.byBasket.get(panier);
+  if (!found) subCategories.byBasket.set(panier, (found = findSubCategories(records, panier)));
+  return found;
+}
+
+function findSubCategories(records: readonly Transaction[], panier: string): string[] {
   const found = new Set<string>();
   for (const record of records) {
     if ((panier === '' || record.panier === panier) && typeof record.sousCategorie === 'string' && record.sousCategorie !== '') {
