@@ -29,13 +29,20 @@ struct Bridge {
     if (debounce) g_source_remove(debounce);
   }
 
-  void stopWatching() {
-    for (auto& [path, monitor] : monitors) {
-      g_signal_handlers_disconnect_by_data(monitor, this);
-      g_file_monitor_cancel(monitor);
-      g_object_unref(monitor);
+  void stopWatching() { forget(""); }
+
+  // Drops the monitors of `path` and everything below it ("" for all).
+  void forget(const std::string& path) {
+    for (auto it = monitors.begin(); it != monitors.end();) {
+      if (!path.empty() && it->first != path && !it->first.starts_with(path + "/")) {
+        ++it;
+        continue;
+      }
+      g_signal_handlers_disconnect_by_data(it->second, this);
+      g_file_monitor_cancel(it->second);
+      g_object_unref(it->second);
+      it = monitors.erase(it);
     }
-    monitors.clear();
   }
 };
 
@@ -71,7 +78,12 @@ void onFolderChanged(GFileMonitor* monitor, GFile* file, GFile* other, GFileMoni
       g_file_query_file_type(arrived, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr) == G_FILE_TYPE_DIRECTORY) {
     gchar* name = g_file_get_basename(arrived);
     gchar* path = g_file_get_path(arrived);
-    if (isSyncId(name)) watch(bridge, path, depth + 1);
+    // A folder by the same name may have been removed before: its monitor
+    // watched the old one.
+    if (isSyncId(name)) {
+      bridge->forget(path);
+      watch(bridge, path, depth + 1);
+    }
     g_free(name);
     g_free(path);
   }

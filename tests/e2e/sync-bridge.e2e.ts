@@ -15,15 +15,18 @@ const PEER = 'aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee';
 type Reply = { ok: boolean; error?: string; [field: string]: unknown };
 
 let app: App | undefined;
+let other: App | undefined;
 let server: Server | undefined;
 afterEach(async () => {
   await app?.stop();
+  await other?.stop();
+  other = undefined;
   server?.close();
   server = undefined;
 });
 
-function send(request: object): Promise<Reply> {
-  return app!.driver.executeAsyncScript(
+function send(request: object, to = app!): Promise<Reply> {
+  return to.driver.executeAsyncScript(
     `const [request, done] = arguments;
     window.webkit.messageHandlers.tallybookSync.postMessage(request).then(done, (e) => done({ thrown: String(e) }));`,
     request,
@@ -115,23 +118,48 @@ describe('the sync folder', () => {
     await send({ op: 'open', folder, device: DEVICE });
     await recordChanges();
 
-    // A peer's budget and device folders arrive, then its file, as Syncthing writes them.
-    mkdirSync(join(folder, BUDGET));
-    await expect.poll(changes).toEqual([null]);
-    mkdirSync(join(folder, BUDGET, PEER));
-    await expect.poll(changes).toEqual([null, null]);
-    writeFileSync(join(folder, BUDGET, PEER, '000000000001.update'), 'peer');
-    await expect.poll(changes).toEqual([null, null, null]);
+    // A peer's budget and device folders arrive, then its file, as Syncthing
+    // writes them; then the device folder is removed and made again. Each
+    // step reaches the page.
+    const peer = join(folder, BUDGET, PEER);
+    const steps = [
+      () => mkdirSync(join(folder, BUDGET)),
+      () => mkdirSync(peer),
+      () => writeFileSync(join(peer, '000000000001.update'), 'peer'),
+      () => rmSync(peer, { recursive: true }),
+      () => mkdirSync(peer),
+      () => writeFileSync(join(peer, '000000000001.update'), 'peer'),
+    ];
+    for (const step of steps) {
+      const before = (await changes()).length;
+      step();
+      // Promptly: GLib would find a remade folder again by itself, seconds later.
+      await expect.poll(async () => (await changes()).length, { timeout: 2000 }).toBeGreaterThan(before);
+    }
+    expect(await changes()).not.toContainEqual({ removed: true });
 
-    // Many changes at once come as one call.
-    for (let i = 2; i < 30; i++) writeFileSync(join(folder, BUDGET, PEER, `00000000000${i}.update`), 'peer');
+    // Many changes at once come as few calls.
+    const before = (await changes()).length;
+    for (let i = 2; i < 30; i++) writeFileSync(join(peer, `${String(i).padStart(12, '0')}.update`), 'peer');
     await new Promise((resolve) => setTimeout(resolve, 500));
-    expect((await changes()).length).toBeLessThanOrEqual(5);
+    expect((await changes()).length - before).toBeLessThanOrEqual(5);
 
     rmSync(folder, { recursive: true });
     await expect.poll(async () => (await changes()).at(-1)).toEqual({ removed: true });
     expect(await send({ op: 'list', budget: BUDGET })).toMatchObject({ ok: false, error: 'not-open' });
   });
+});
+
+it('runs side by side with a second instance on another home, each on its own folder', async () => {
+  [app, other] = await Promise.all([App.start(), App.start()]);
+  await Promise.all([app.ready(), other.ready()]);
+  for (const instance of [app, other]) {
+    const folder = join(instance.home, 'Sync', 'Tallybook');
+    expect(await send({ op: 'open', folder, device: DEVICE }, instance)).toEqual({ ok: true, budgets: [] });
+  }
+  await send({ op: 'write', budget: BUDGET, device: DEVICE, name: '000000000001.update', data: base64('a') }, app);
+  expect(await send({ op: 'list', budget: BUDGET }, app)).toMatchObject({ files: [expect.anything()] });
+  expect(await send({ op: 'list', budget: BUDGET }, other)).toEqual({ ok: true, files: [] });
 });
 
 /** A stand-in for Syncthing's REST API, answering what 1.19 answers. */
