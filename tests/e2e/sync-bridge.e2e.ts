@@ -2,6 +2,8 @@ import { mkdirSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSyn
 import { createServer, type IncomingMessage, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
 import { afterEach, describe, expect, it } from 'vitest';
 import { App, freshHome } from './app';
 
@@ -160,6 +162,28 @@ it('runs side by side with a second instance on another home, each on its own fo
   await send({ op: 'write', budget: BUDGET, device: DEVICE, name: '000000000001.update', data: base64('a') }, app);
   expect(await send({ op: 'list', budget: BUDGET }, app)).toMatchObject({ files: [expect.anything()] });
   expect(await send({ op: 'list', budget: BUDGET }, other)).toEqual({ ok: true, files: [] });
+});
+
+const xdotool = (...args: string[]) => promisify(execFile)('xdotool', args);
+
+/** Answers the folder chooser, once it shows, with a key. */
+async function answerChooser(key: string): Promise<void> {
+  const title = '^Choisir le dossier de synchronisation$';
+  await expect.poll(() => xdotool('search', '--onlyvisible', '--name', title).then(() => true, () => false)).toBe(true);
+  await xdotool('search', '--onlyvisible', '--name', title, 'windowfocus', '--sync');
+  await xdotool('key', key);
+}
+
+it('asks for the folder with the system chooser', async () => {
+  app = await App.start();
+  await app.ready();
+  const current = join(app.home, 'Downloads');
+  const cancelled = send({ op: 'chooseFolder', current });
+  await answerChooser('Escape');
+  expect(await cancelled).toMatchObject({ ok: false, error: 'cancelled' });
+  const chosen = send({ op: 'chooseFolder', current });
+  await answerChooser('alt+c'); // "_Choisir"
+  expect(await chosen).toEqual({ ok: true, path: current });
 });
 
 /** A stand-in for Syncthing's REST API, answering what 1.19 answers. */
