@@ -2,7 +2,7 @@
 # The real app under Xvfb: one window "Tallybook" with an 800 x 600 page,
 # single instance, closing or quitting ends it with status 0, launch
 # arguments change nothing. Then, through WebDriver on the test build, what
-# the page itself sees: its size, no host bridge, the private scheme's
+# the page itself sees: its size, the one host bridge (sync's), the private scheme's
 # answers, the navigation guard and downloads. Also one process per data
 # folder, and a download that fails.
 # Usage: window_smoke_test.sh <tallybook> <tallybook-automation>   (run under dbus-run-session)
@@ -15,7 +15,8 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -rf "$work"
+  # A web process that outlives its session may still be writing its shader cache.
+  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
 }
 trap cleanup EXIT
 
@@ -141,7 +142,8 @@ run_async() { post "/session/$session/execute/async" "{\"script\":\"$1\",\"args\
 
 post "/session/$session/url" '{"url":"tallybook://localhost/"}' >/dev/null
 check "the page area is 800 x 600" 800x600 "$(run 'return innerWidth + \"x\" + innerHeight')"
-check "the page sees no host bridge" undefined "$(run 'return typeof window.webkit')"
+check "the page sees only the sync bridge" "object undefined" \
+  "$(run 'const h = window.webkit.messageHandlers; return typeof h.tallybookSync + \" \" + typeof h.tallybook')"
 
 fetch='const done = arguments[0]; fetch(\"PATH\").then(r => r.text().then(t => done([r.status, r.headers.get(\"content-type\"), r.headers.get(\"access-control-allow-origin\"), t.length > 0].join(\" \"))))'
 check "the build stamp is served as JSON" "200 application/json tallybook://localhost true" \
