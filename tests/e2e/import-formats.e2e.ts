@@ -66,6 +66,7 @@ it('imports a German Revolut statement once its unknown state is answered, then 
   expect((await storedDocument(driver))?.transactions.length).toBe(before);
 });
 
+// Both files start with the account and the download date above the table.
 it('maps the columns of an unknown bank CSV once, and reads the next file straight away after a restart', async () => {
   app = await App.start();
   await app.ready();
@@ -88,7 +89,7 @@ it('maps the columns of an unknown bank CSV once, and reads the next file straig
   app = await App.start(home);
   await app.ready();
   await openTab(app.driver, 'Import');
-  await chooseFile(app.driver, FILE_INPUT, fixture('banque.csv'));
+  await chooseFile(app.driver, FILE_INPUT, fixture('banque-juin.csv'));
   await shown(app.driver, 'p', 'Format reconnu : CSV — correspondance enregistrée');
   expect(await textsOf(app.driver, '.import > p.muted')).toEqual([
     'Période 2024-05-15 → 2024-05-16 · 2 déjà importées · 0 ignorées (non-EUR/non terminées)',

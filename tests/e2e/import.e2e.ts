@@ -77,7 +77,7 @@ it('imports a statement with a corrected basket, knows its rows again, and rebui
   ]);
   await click(driver, 'button', 'Remplacer la période (2)');
   expect(await textsOf(driver, '.warning')).toEqual([
-    '⚠ Les transactions existantes du 2024-03-15 au 2024-03-20 seront supprimées et remplacées par ce relevé (montants Revolut exacts).',
+    '⚠ Les transactions existantes du 2024-03-15 au 2024-03-20 seront supprimées et remplacées par ce relevé (montants du relevé exacts).',
   ]);
   expect(await cards(driver)).toEqual([
     'Pharmacie Centrale · 2024-03-20 À catégoriser',

@@ -66,7 +66,7 @@ it('reaches every tab, "Importer" and the drop zone with Tab, shows the focus ri
 
   await tabTo(app, 'Import');
   await app.pressKeys('space');
-  await tabTo(app, /^Choisir le fichier CSV Revolut/);
+  await tabTo(app, /^Choisir le fichier du relevé/);
   await shoot(driver, 'focus-drop-zone');
   await watchFileField(driver, '.csv');
   await app.pressKeys('space');

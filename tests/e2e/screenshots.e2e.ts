@@ -57,6 +57,7 @@ describe.each([767, 768, 1024])('at %i px wide', (width) => {
       await openTab(driver, tab);
       if (tab === 'Tendances') await driver.wait(until.elementLocated(By.css('svg[role="group"]')), 5000);
       if (tab === 'Import') {
+        await shoot(driver, `import-choice-${width}`);
         await chooseFile(driver, 'input[type="file"][accept^=".csv"]', resolve('web/import/fixtures/account-statement_en.csv'));
         await driver.wait(until.elementLocated(By.css('.tile')), 5000);
       }

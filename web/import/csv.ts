@@ -67,10 +67,12 @@ export class LineCursor {
   readonly text: string;
   start = 0;
   end = 0;
-  #next = 0;
+  #next: number;
 
-  constructor(text: string) {
+  /** `from` must be where a line starts. */
+  constructor(text: string, from = 0) {
     this.text = text;
+    this.#next = from;
   }
 
   /** Moves to the next non-blank line; false when there is none. */
@@ -145,9 +147,20 @@ export class LineFields {
   }
 }
 
-/** A CSV text's first lines: the header and up to `count` data rows that have all its fields. */
-export function readHead(text: string, count = 20): { header: string[]; delimiter: string; rows: string[][] } | null {
+/** Lines a bank may write above its header: account, owner, period, balance. */
+export const PREAMBLE_LINES = 20;
+
+/** The first `count` non-blank lines of a text, each with where it starts. */
+export function firstLines(text: string, count: number): { line: string; start: number }[] {
   const lines = new LineCursor(text);
+  const found: { line: string; start: number }[] = [];
+  while (found.length < count && lines.advance()) found.push({ line: lines.line(), start: lines.start });
+  return found;
+}
+
+/** The header at `from` and up to `count` data rows after it that have all its fields. */
+export function readHead(text: string, count = 20, from = 0): { header: string[]; delimiter: string; rows: string[][] } | null {
+  const lines = new LineCursor(text, from);
   if (!lines.advance()) return null;
   const delimiter = chooseDelimiter(lines.line());
   const header = splitCsvLine(lines.line(), delimiter);

@@ -17,6 +17,8 @@ export interface CategoryIndex {
   readonly entries: ReadonlyMap<string, readonly CategoryCandidate[]>;
   /** The fallback search over `entries`. */
   readonly related: RelatedEntries;
+  /** The proposal for each exact form, one shared object: a statement repeats its merchants. */
+  readonly exact: ReadonlyMap<string, CategorySuggestion>;
 }
 
 export type CategoryStatus = 'auto' | 'suggested' | 'todo';
@@ -70,7 +72,25 @@ export function buildCategoryIndex(transactions: readonly Transaction[]): Catego
     if (known) known.count++;
     else candidates.push({ panier, sousCategorie, count: 1 });
   }
-  return { entries, related: new RelatedEntries(entries) };
+  const exact = new Map<string, CategorySuggestion>();
+  for (const [name, candidates] of entries) {
+    const { best, ratio } = bestCandidate(candidates);
+    const status = candidates.length === 1 || ratio >= AUTO_RATIO ? 'auto' : 'suggested';
+    exact.set(name, Object.freeze({ panier: best.panier, sousCategorie: best.sousCategorie, status }));
+  }
+  return { entries, related: new RelatedEntries(entries), exact };
+}
+
+// The store replaces its list on every change and never edits a record in
+// place, so a list's index holds while the list lives: reading a file again
+// after a question, or a second file, does not build it again.
+const indexes = new WeakMap<readonly Transaction[], CategoryIndex>();
+
+/** `buildCategoryIndex` of the list, built once per list. */
+export function categoryIndexOf(transactions: readonly Transaction[]): CategoryIndex {
+  let index = indexes.get(transactions);
+  if (!index) indexes.set(transactions, (index = buildCategoryIndex(transactions)));
+  return index;
 }
 
 /** The candidate with the most votes, the first seen among equals, and its share of all votes. */
@@ -86,17 +106,14 @@ export function bestCandidate(candidates: readonly CategoryCandidate[]): { best:
 
 const TODO: CategorySuggestion = Object.freeze({ panier: UNCATEGORIZED, sousCategorie: '', status: 'todo' });
 
-export function suggestCategory(description: string, index: CategoryIndex): CategorySuggestion {
+/** The proposal for a description; exact ones are shared, so never change what is returned. */
+export function suggestCategory(description: string, index: CategoryIndex): Readonly<CategorySuggestion> {
   const form = normalizeDescription(description);
-  if (form === '') return { ...TODO };
-  const exact = index.entries.get(form);
-  if (exact) {
-    const { best, ratio } = bestCandidate(exact);
-    const status = exact.length === 1 || ratio >= AUTO_RATIO ? 'auto' : 'suggested';
-    return { panier: best.panier, sousCategorie: best.sousCategorie, status };
-  }
+  if (form === '') return TODO;
+  const exact = index.exact.get(form);
+  if (exact) return exact;
   const related = index.related.find(form);
-  if (!related) return { ...TODO };
+  if (!related) return TODO;
   const { best } = bestCandidate(related);
   return { panier: best.panier, sousCategorie: best.sousCategorie, status: 'suggested' };
 }

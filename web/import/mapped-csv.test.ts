@@ -29,6 +29,16 @@ const US_MAPPING: CsvMapping = { ...NONE, date: 0, description: 1, montant: 2, d
 
 const answers = (header: string, mapping: CsvMapping) => answersOf({ correspondancesCsv: { [header]: mapping } });
 
+function question(text: string) {
+  try {
+    read(text);
+  } catch (error) {
+    if (error instanceof QuestionAsked) return error.question;
+    throw error;
+  }
+  return null;
+}
+
 describe('a CSV of any bank', () => {
   it('asks for the columns of an unknown layout, with its header and first rows', () => {
     let asked: unknown;
@@ -67,6 +77,42 @@ describe('a CSV of any bank', () => {
     ['dates of another form', US, { ...US_MAPPING, formatDate: 'aaaa-mm-jj' }, 'Fichier CSV illisible : date illisible « 03/15/2024 » ligne 2.'],
   ] as const)('stops with a message naming the line for %s', (_, text, mapping, message) => {
     expect(() => read(text, answers(US_HEADER, mapping))).toThrow(new StatementError(message));
+  });
+
+  // A savings bank's export: account, period and balance above the table, each row ended by a delimiter.
+  const SAVINGS_HEADER = 'Date;Numéro d\'opération;Libellé;Débit;Crédit;Détail;';
+  const savings = (period: string) => [
+    'Code de la banque : 12345;Code de l\'agence : 01234;',
+    `Date de début de téléchargement : ${period};Date de fin de téléchargement : 31/03/2024;`,
+    '',
+    'Numéro de compte : 0001;Nom du compte : COMPTE CHEQUES;Devise : EUR;',
+    'Solde en fin de période;;;;1 234,56',
+    SAVINGS_HEADER,
+    '15/03/2024;1;CB BOULANGERIE;-12,50;;;',
+    '16/03/2024;2;VIR SALAIRE;;2 500,00;;',
+    '17/03/2024;3;PRLV EDF;-60,00;;;',
+  ].join('\r\n');
+  const SAVINGS_MAPPING: CsvMapping = { ...NONE, date: 0, description: 2, debit: 3, credit: 4, formatDate: 'jj/mm/aaaa', separateurDecimal: ',' };
+
+  it('finds the header below the bank\'s own lines, asks about it and reads the rows under it', () => {
+    expect(question(savings('01/03/2024'))).toMatchObject({
+      header: SAVINGS_HEADER,
+      columns: ['Date', 'Numéro d\'opération', 'Libellé', 'Débit', 'Crédit', 'Détail', ''],
+      sample: [['15/03/2024', '1', 'CB BOULANGERIE', '-12,50', '', '', ''], ['16/03/2024', '2', 'VIR SALAIRE', '', '2 500,00', '', ''], ['17/03/2024', '3', 'PRLV EDF', '-60,00', '', '', '']],
+    });
+    // Next month's file has another period above the same header: read at once.
+    const next = read(savings('01/04/2024'), answers(SAVINGS_HEADER, SAVINGS_MAPPING));
+    expect([next.total, next.rows.map((r) => r.montant)]).toEqual([3, [-12.5, 2500, -60]]);
+    const broken = savings('01/04/2024').replace('-60,00', 'soixante');
+    expect(() => read(broken, answers(SAVINGS_HEADER, SAVINGS_MAPPING))).toThrow('Fichier CSV illisible : débit ou crédit illisible « soixante » «  » ligne 9.');
+  });
+
+  it.each([
+    ['rows ended by a delimiter the header lacks', 'Date;Libellé;Montant\n15/03/2024;A;-1,00;\n16/03/2024;B;-2,00;', 'Date;Libellé;Montant'],
+    ['a title line and a blank line above', 'Mes opérations\n\nDate;Libellé;Montant\n15/03/2024;A;-1,00\n16/03/2024;B;-2,00', 'Date;Libellé;Montant'],
+    ['rows of uneven widths: the first line stays the header', 'Date;Libellé;Montant;Solde;Devise\n15/03/2024;A;-1,00\n16/03/2024;B;-2,00;5,00;EUR', 'Date;Libellé;Montant;Solde;Devise'],
+  ])('takes the right line for the header of %s', (_, text, header) => {
+    expect(question(text)).toMatchObject({ kind: 'correspondance', header });
   });
 
   it('guesses a first mapping from the names and the rows', () => {

@@ -1,6 +1,6 @@
 import { formatTwoDecimals } from './amount';
-import { LineCursor, LineFields, splitCsvLine } from './csv';
-import { QuestionAsked, StatementError, type CsvMapping, type ImportAnswers, type StatementFormat } from './format';
+import { LineCursor, LineFields, PREAMBLE_LINES, firstLines, splitCsvLine } from './csv';
+import { NO_ANSWERS, QuestionAsked, StatementError, type CsvMapping, type ImportAnswers, type StatementFormat } from './format';
 import type { StatementRow } from './statement';
 import { decodeEntities } from './text';
 
@@ -89,19 +89,51 @@ export function readMappedCells(cells: readonly string[], mapping: CsvMapping): 
   };
 }
 
-function headOf(text: string): { header: string; cells: string[]; delimiter: string } | null {
-  const lines = new LineCursor(text);
-  if (!lines.advance()) return null;
-  const header = lines.line().trim();
-  const delimiter = delimiterOf(header);
-  return { header, cells: splitCsvLine(header, delimiter), delimiter };
+interface Head {
+  header: string;
+  cells: string[];
+  delimiter: string;
+  /** Where the header line starts. */
+  start: number;
 }
 
-function sampleOf(text: string, delimiter: string): string[][] {
-  const lines = new LineCursor(text);
+// Rows that follow a header have its width, or one more (a trailing delimiter, an unquoted one in a label).
+const FOLLOWING_ROWS = 5;
+
+/**
+ * The header of a table under lines of the bank's own (account, period,
+ * balance): the first line wider than all above it and followed by rows of
+ * its width. A line the user mapped before is the header wherever it stands.
+ * Without either, the first line.
+ */
+function headOf(text: string, answers: ImportAnswers): Head | null {
+  const lines = firstLines(text, PREAMBLE_LINES + 1 + FOLLOWING_ROWS);
+  if (lines.length === 0) return null;
+  const head = (i: number): Head => {
+    const header = lines[i].line.trim();
+    const delimiter = delimiterOf(header);
+    return { header, cells: splitCsvLine(header, delimiter), delimiter, start: lines[i].start };
+  };
+  const candidates = lines.slice(0, PREAMBLE_LINES + 1);
+  const mapped = candidates.findIndex(({ line }) => answers.correspondancesCsv.has(line.trim()));
+  if (mapped >= 0) return head(mapped);
+  let widest = 1;
+  for (let i = 0; i < candidates.length; i++) {
+    const { cells, delimiter } = head(i);
+    const width = cells.length;
+    if (width <= widest) continue;
+    widest = width;
+    const following = lines.slice(i + 1, i + 1 + FOLLOWING_ROWS).map(({ line }) => splitCsvLine(line, delimiter).length);
+    if (following.length > 0 && following.every((w) => w === width || w === width + 1)) return head(i);
+  }
+  return head(0);
+}
+
+function sampleOf(text: string, head: Head): string[][] {
+  const lines = new LineCursor(text, head.start);
   lines.advance();
   const rows: string[][] = [];
-  while (rows.length < SAMPLE_ROWS && lines.advance()) rows.push(splitCsvLine(lines.line(), delimiter));
+  while (rows.length < SAMPLE_ROWS && lines.advance()) rows.push(splitCsvLine(lines.line(), head.delimiter));
   return rows;
 }
 
@@ -114,20 +146,20 @@ function widthOf(mapping: CsvMapping): number {
 /** Any other bank's CSV, read through the columns the user mapped for its header. */
 export const mappedCsvFormat: StatementFormat = {
   recognizes(text) {
-    const head = headOf(text);
+    const head = headOf(text, NO_ANSWERS);
     return head !== null && head.cells.length >= 2;
   },
 
   read(text: string, answers: ImportAnswers, accept: (row: StatementRow) => void) {
-    const head = headOf(text)!;
+    const head = headOf(text, answers)!;
     const mapping = answers.correspondancesCsv.get(head.header);
     if (!mapping) {
-      const sample = sampleOf(text, head.delimiter);
+      const sample = sampleOf(text, head);
       if (sample.length === 0) return { format: MAPPED_CSV, ignored: 0, total: 0 };
       throw new QuestionAsked({ kind: 'correspondance', header: head.header, columns: head.cells, sample, delimiter: head.delimiter });
     }
     const counts = { format: MAPPED_CSV, ignored: 0, total: 0 };
-    const lines = new LineCursor(text);
+    const lines = new LineCursor(text, head.start);
     lines.advance();
     const fields = new LineFields(text, head.delimiter);
     const width = widthOf(mapping);

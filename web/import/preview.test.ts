@@ -37,6 +37,14 @@ describe('prepareImport', () => {
     expect(preview.counts).toEqual({ todo: 3, suggested: 1, auto: 2 });
   });
 
+  it('learns from the list it is given, not from an earlier one', () => {
+    const text = statement(['2024-03-05', 'Boulangerie', '-1']);
+    expect(prepareImport(text, HISTORY, new Set()).rows[0].status).toBe('todo');
+    const taught = [...HISTORY, tx('Boulangerie', 'Besoin', 'Alimentation')];
+    expect(prepareImport(text, taught, new Set()).rows[0]).toMatchObject({ status: 'auto', panier: 'Besoin' });
+    expect(prepareImport(text, HISTORY, new Set()).rows[0].status).toBe('todo');
+  });
+
   it('builds each row with its cycle and proposal', () => {
     const [row] = prepareImport(statement(['2024-03-27', 'NETFLIX 12', '-13.49']), HISTORY, new Set()).rows;
     expect(row).toEqual({

@@ -1,6 +1,6 @@
 import { DEFAULT_CYCLE_START_DAY, cycleLabel, type Transaction } from '../domain';
 import type { StatementRow } from './statement';
-import { buildCategoryIndex, suggestCategory, type CategoryStatus } from './learner';
+import { categoryIndexOf, suggestCategory, type CategoryStatus } from './learner';
 import { NO_ANSWERS, QuestionAsked, StatementError, type ImportAnswers, type ImportQuestion } from './format';
 import { readAnyStatement } from './formats';
 import { memoize } from './text';
@@ -42,10 +42,14 @@ export const STATUS_ORDER: Readonly<Record<CategoryStatus, number>> = Object.fre
 // only true ISO dates may bound it: "15/03/2024" would enclose most of history.
 const ISO_DATE = /^\d{4}-\d{2}-\d{2}$/;
 
-function byReviewOrder(a: ImportRow, b: ImportRow): number {
-  const byStatus = STATUS_ORDER[a.status] - STATUS_ORDER[b.status];
-  if (byStatus !== 0) return byStatus;
-  return a.date < b.date ? -1 : a.date > b.date ? 1 : 0;
+const byDate = (a: ImportRow, b: ImportRow) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0);
+
+/**
+ * By status, then by date, equal rows in file order. Each status's rows are
+ * sorted apart: statements come in date order, so each sort only checks it.
+ */
+function inReviewOrder(byStatus: Record<CategoryStatus, ImportRow[]>): ImportRow[] {
+  return byStatus.todo.sort(byDate).concat(byStatus.suggested.sort(byDate), byStatus.auto.sort(byDate));
 }
 
 /** What a reading needs beside the text and the history. */
@@ -80,9 +84,10 @@ export function readImport(
   importedHashes: ReadonlySet<string>,
   options: ImportOptions = {},
 ): ImportOutcome {
-  const index = buildCategoryIndex(transactions);
-  // Statements repeat their merchants: each distinct description is looked up once.
-  const suggest = memoize((description: string) => suggestCategory(description, index));
+  const index = categoryIndexOf(transactions);
+  // Not remembered per description: a lookup costs about what the memo's own did,
+  // and a statement of new descriptions only grew its map.
+  const suggest = (description: string) => suggestCategory(description, index);
   const counts = { auto: 0, suggested: 0, todo: 0 };
   let duplicates = 0;
   let minDate = '';
@@ -90,7 +95,7 @@ export function readImport(
   // Statements repeat their dates; a large one has a few hundred distinct ones.
   const startDay = options.startDay ?? DEFAULT_CYCLE_START_DAY;
   const cycleOf = memoize((date: string) => cycleLabel(date, startDay));
-  const rows: ImportRow[] = [];
+  const byStatus: Record<CategoryStatus, ImportRow[]> = { todo: [], suggested: [], auto: [] };
   const accept = (row: StatementRow) => {
     const suggestion = suggest(row.description);
     const duplicate = importedHashes.has(row.hash);
@@ -102,7 +107,7 @@ export function readImport(
     }
     const { date, description, montant, type, hash } = row;
     const { panier, sousCategorie, status } = suggestion;
-    rows.push({ date, cycle: cycleOf(date), description, montant, type, panier, sousCategorie, status, hash, duplicate });
+    byStatus[status].push({ date, cycle: cycleOf(date), description, montant, type, panier, sousCategorie, status, hash, duplicate });
   };
   let summary;
   try {
@@ -113,7 +118,7 @@ export function readImport(
     if (error instanceof StatementError) return { kind: 'error', message: error.message };
     throw error;
   }
-  rows.sort(byReviewOrder);
+  const rows = inReviewOrder(byStatus);
   const { total, ignored, format } = summary;
   return { kind: 'preview', preview: { rows, total, ignored, duplicates, minDate, maxDate, counts }, format };
 }

@@ -84,6 +84,20 @@ describe('Revolut statements in any language', () => {
     expect(row.hash).toBe('2024-03-15|-12.50|mcdonald&#39;s h&amp;m &bogus;|2570.71');
   });
 
+  it.each([
+    ['French', FR, NO_ANSWERS],
+    ['German', DE, GERMAN_ANSWERS],
+    ['unknown names', UNKNOWN, answersOf({ etatsReleve: { completado: true, pendiente: false } })],
+  ])('skips lines written above the %s header, and reads the rows as without them', (_, text, answers) => {
+    const titled = `Relevé de compte,Marie Dupont\n\nDu 2024-03-01 au 2024-03-31\n${text}`;
+    expect(read(titled, answers)).toEqual(read(text, answers));
+  });
+
+  it('never takes a row naming a state for a header', () => {
+    const text = ['Date;Libellé;Montant', '15/03/2024;Etat;-12,50', '16/03/2024;Boulangerie;-3,00'].join('\n');
+    expect(question(text)).toMatchObject({ kind: 'correspondance', header: 'Date;Libellé;Montant' });
+  });
+
   it('does not take a ten-column table of other content for Revolut', () => {
     const text = UNKNOWN.replaceAll('EUR', 'euros');
     expect(question(text)).toMatchObject({ kind: 'correspondance' });

@@ -1,7 +1,8 @@
-import { LineCursor, LineFields, chooseDelimiter, readHead, splitCsvLine } from './csv';
+import { LineCursor, LineFields, PREAMBLE_LINES, chooseDelimiter, firstLines, readHead, splitCsvLine } from './csv';
 import { QuestionAsked, type ImportAnswers, type StatementFormat, type StatementSummary } from './format';
 import {
   HEADER_ALIASES,
+  isCompleted,
   locateColumns,
   normalizeHeader,
   normalizeState,
@@ -48,6 +49,8 @@ interface Layout {
   columns: ColumnIndexes;
   /** French and English exports keep their old rule: other states are ignored, never asked about. */
   asksStates: boolean;
+  /** Where the header line starts. */
+  start: number;
 }
 
 function locate(names: readonly string[], aliases: Aliases): ColumnIndexes {
@@ -65,7 +68,7 @@ function frenchOrEnglish(header: readonly string[]): Layout | null {
   if (columns.etat < 0) return null;
   const names = header.map(normalizeHeader);
   const french = names.filter((name) => name !== 'description' && name !== 'type' && FRENCH_NAMES.has(name)).length;
-  return { label: `Relevé Revolut (${french > 0 ? 'français' : 'anglais'})`, columns, asksStates: false };
+  return { label: `Relevé Revolut (${french > 0 ? 'français' : 'anglais'})`, columns, asksStates: false, start: 0 };
 }
 
 function otherLanguage(header: readonly string[]): Layout | null {
@@ -73,7 +76,7 @@ function otherLanguage(header: readonly string[]): Layout | null {
   for (const language of OTHER_LANGUAGES) {
     const columns = locate(names, language.aliases);
     if (columns.etat >= 0 && columns.montant >= 0 && columns.dateFin >= 0) {
-      return { label: `Relevé Revolut (${language.name})`, columns, asksStates: true };
+      return { label: `Relevé Revolut (${language.name})`, columns, asksStates: true, start: 0 };
     }
   }
   return null;
@@ -89,19 +92,36 @@ function byShape(header: readonly string[], rows: readonly string[][]): Layout |
     NUMBER.test(cells[6].trim()) &&
     CURRENCY.test(cells[7].trim()) &&
     (cells[9].trim() === '' || NUMBER.test(cells[9].trim()));
-  return rows.every(fits) ? { label: 'Relevé Revolut (reconnu à ses colonnes)', columns: TEN_COLUMNS, asksStates: true } : null;
+  return rows.every(fits) ? { label: 'Relevé Revolut (reconnu à ses colonnes)', columns: TEN_COLUMNS, asksStates: true, start: 0 } : null;
 }
 
+function layoutAt(text: string, start: number): Layout | null {
+  const head = readHead(text, 20, start)!;
+  const layout = frenchOrEnglish(head.header) ?? otherLanguage(head.header) ?? byShape(head.header, head.rows);
+  return layout && { ...layout, start };
+}
+
+/**
+ * The layout of the first line that is a known header. Lines above it (a
+ * spreadsheet's title, the account) are skipped; below the first, a header
+ * must name its date, amount and state, so that a row is never taken for one.
+ */
 function layoutOf(text: string): Layout | null {
-  const start = readHead(text);
-  if (!start) return null;
-  return frenchOrEnglish(start.header) ?? otherLanguage(start.header) ?? byShape(start.header, start.rows);
+  const [first, ...others] = firstLines(text, PREAMBLE_LINES + 1);
+  if (!first) return null;
+  const layout = layoutAt(text, 0);
+  if (layout) return layout;
+  for (const { start } of others) {
+    const found = layoutAt(text, start);
+    if (found && found.columns.dateFin >= 0 && found.columns.montant >= 0 && found.columns.etat >= 0) return found;
+  }
+  return null;
 }
 
 /** Every state value of the statement's counted rows with its row count, as written. */
-function countStates(text: string, etat: number): Map<string, number> {
+function countStates(text: string, start: number, etat: number): Map<string, number> {
   const counts = new Map<string, number>();
-  const lines = new LineCursor(text);
+  const lines = new LineCursor(text, start);
   lines.advance();
   const delimiter = chooseDelimiter(lines.line());
   const width = splitCsvLine(lines.line(), delimiter).length;
@@ -122,8 +142,8 @@ function meaningOf(state: string, answers: ImportAnswers): boolean | undefined {
 }
 
 /** Asks about the states nobody knows; an empty state is never completed. */
-function checkStates(text: string, etat: number, answers: ImportAnswers): void {
-  const unknown = [...countStates(text, etat)]
+function checkStates(text: string, layout: Layout, answers: ImportAnswers): void {
+  const unknown = [...countStates(text, layout.start, layout.columns.etat)]
     .filter(([state]) => state !== '' && meaningOf(state, answers) === undefined)
     .map(([state, rows]) => ({ state, rows }));
   if (unknown.length > 0) throw new QuestionAsked({ kind: 'etats', states: unknown });
@@ -136,10 +156,10 @@ export const revolutFormat: StatementFormat = {
   read(text: string, answers: ImportAnswers, accept: (row: StatementRow) => void): StatementSummary {
     const layout = layoutOf(text);
     if (!layout) return { format: '', ignored: 0, total: 0 };
-    const { columns, label } = layout;
-    if (!layout.asksStates) return { format: label, ...readStatement(text, accept) };
-    checkStates(text, columns.etat, answers);
-    const completed = (state: string) => meaningOf(state, answers) === true;
-    return { format: label, ...readRevolutRows(text, () => columns, completed, accept) };
+    const { columns, label, start } = layout;
+    if (!layout.asksStates && start === 0) return { format: label, ...readStatement(text, accept) };
+    if (layout.asksStates) checkStates(text, layout, answers);
+    const completed = layout.asksStates ? (state: string) => meaningOf(state, answers) === true : isCompleted;
+    return { format: label, ...readRevolutRows(text, () => columns, completed, accept, start) };
   },
 };

@@ -57,7 +57,7 @@ export function locateColumns(headerFields: readonly string[]): ColumnIndexes {
 
 export const normalizeState = (state: string) => stripAccents(state).toLowerCase().trim();
 // A statement holds a handful of distinct states and currencies.
-const isCompleted = (state: string) => COMPLETED_STATES.has(normalizeState(state));
+export const isCompleted = (state: string) => COMPLETED_STATES.has(normalizeState(state));
 const isEuro = (currency: string) => {
   const devise = currency.toUpperCase().trim();
   return devise === '' || devise === 'EUR';
@@ -124,9 +124,10 @@ export function readRevolutRows(
   columnsOf: (header: readonly string[]) => ColumnIndexes,
   completed: (state: string) => boolean,
   accept: (row: StatementRow) => void,
+  from = 0,
 ): Omit<ParsedStatement, 'rows'> {
   const counts = { ignored: 0, total: 0 };
-  const lines = new LineCursor(text);
+  const lines = new LineCursor(text, from);
   if (!lines.advance()) return counts;
   const headerLine = lines.line();
   const delimiter = chooseDelimiter(headerLine);

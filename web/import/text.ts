@@ -16,7 +16,8 @@ export function memoize<T>(compute: (text: string) => T): (text: string) => T {
     if (text === lastText) return lastValue;
     let value = known.get(text);
     if (value === undefined) known.set(text, (value = compute(text)));
-    [lastText, lastValue] = [text, value];
+    lastText = text;
+    lastValue = value;
     return value;
   };
 }

@@ -37,7 +37,7 @@ describe('DashboardView cycle choice', () => {
     const card = emptyState()!.parentElement!;
     expect(card.querySelector('svg path')).not.toBeNull();
     expect(card.textContent).not.toMatch(/\p{Extended_Pictographic}/u);
-    expect(screen.getByText('Saisis une dépense ou importe un relevé Revolut.')).toBeTruthy();
+    expect(screen.getByText('Saisis une dépense ou importe un relevé bancaire.')).toBeTruthy();
     expect(screen.queryByText('Revenus')).toBeNull();
   });
 

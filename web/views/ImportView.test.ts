@@ -18,8 +18,8 @@ const NETFLIX = {
   sousCategorie: 'Abonnement',
 };
 
-const fileField = () => screen.getByLabelText(/Choisir le fichier CSV Revolut/) as HTMLInputElement;
-const zone = () => screen.getByRole('button', { name: /Choisir le fichier CSV Revolut/ });
+const fileField = () => screen.getByLabelText(/Choisir le fichier du relevé/) as HTMLInputElement;
+const zone = () => screen.getByRole('button', { name: /Choisir le fichier du relevé/ });
 const cards = () => screen.queryAllByRole('article');
 const cardDescriptions = () => cards().map((card) => card.querySelector('.description')?.textContent);
 const button = (name: string | RegExp) => screen.getByRole('button', { name });
@@ -56,9 +56,9 @@ afterEach(() => {
 describe('ImportView', () => {
   it('starts on the file choice alone', () => {
     render(ImportView);
-    expect(screen.getByRole('heading').textContent).toBe('Importer un relevé Revolut');
-    expect(text(screen.getByText(/^Exporte ton relevé/))).toBe(
-      "Exporte ton relevé depuis l'app Revolut (CSV), dépose-le ici. Les commerçants connus sont catégorisés automatiquement.",
+    expect(screen.getByRole('heading').textContent).toBe('Importer un relevé bancaire');
+    expect(text(screen.getByText(/^Dépose le relevé/))).toBe(
+      'Dépose le relevé exporté de ta banque : CSV (Revolut ou toute autre banque), OFX, QFX ou QIF. Les commerçants connus sont catégorisés automatiquement.',
     );
     expect(fileField().accept).toBe('.csv,.ofx,.qfx,.qif,text/csv');
     expect(tileTexts()).toEqual([]);
@@ -103,7 +103,7 @@ describe('ImportView', () => {
       expect(cards()).toHaveLength(5);
       expect(cardDescriptions()[4]).toBe('Netflix.com');
       expect(text(screen.getByText(/^⚠/))).toBe(
-        '⚠ Les transactions existantes du 2024-03-01 au 2024-03-25 seront supprimées et remplacées par ce relevé (montants Revolut exacts).',
+        '⚠ Les transactions existantes du 2024-03-01 au 2024-03-25 seront supprimées et remplacées par ce relevé (montants du relevé exacts).',
       );
       expect(button('Importer 5 transactions')).toBeTruthy();
       expect(button(/^Remplacer la période/).getAttribute('aria-pressed')).toBe('true');
