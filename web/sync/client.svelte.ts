@@ -7,6 +7,9 @@ import type { FromWorker, Port, ToWorker } from './service';
 import { readSyncSettings, writeSyncSettings, type SyncSettings } from './settings';
 
 export const FOLDER_REMOVED = 'Le dossier de synchronisation a disparu : la synchronisation est arrêtée.';
+/** Records per message when the store's document goes to the worker: each copy stays short on the page's thread. */
+const RECORDS_PER_MESSAGE = 2000;
+
 export const NO_BRIDGE = 'La synchronisation n’est possible que dans l’application.';
 
 /** What Syncthing's own interface reports, through the host. */
@@ -105,11 +108,16 @@ export class SyncClient {
     const port = this.#connect();
     this.#port = port;
     port.onmessage = ({ data }: MessageEvent<FromWorker>) => void this.#receive(data);
+    const parts = this.#parts();
+    for (let start = 0; start < parts.transactions.length; start += RECORDS_PER_MESSAGE) {
+      this.#post({ type: 'records', records: parts.transactions.slice(start, start + RECORDS_PER_MESSAGE) });
+      await new Promise<void>((resolve) => platform.setTimeout(resolve, 0));
+    }
     const result = await new Promise<Extract<FromWorker, { type: 'opened' }>['result']>((resolve) => {
       this.#opened = resolve;
       this.#post({
         type: 'open',
-        request: { folder: settings.folder, device: settings.device, budgetId: this.#store.config.idBudgetSync, passphrase, parts: this.#parts() },
+        request: { folder: settings.folder, device: settings.device, budgetId: parts.config.idBudgetSync, passphrase, parts: { ...parts, transactions: [] } },
       });
     });
     this.busy = false;

@@ -91,6 +91,17 @@ describe('the page’s client', { timeout: 30_000 }, () => {
     await vi.waitFor(() => expect(ownFiles(folder).length).toBeGreaterThan(written), { timeout: 2000 });
   });
 
+  it('a store larger than one message reaches the worker whole', async () => {
+    const folder = new FakeFolder();
+    const many = Array.from({ length: 4500 }, (_, i) => record(`r${i}`));
+    const { store, client } = await page(folder, many);
+    await client.enable('/sync', '');
+    const events: { changes: { put: Transaction[] } }[] = [];
+    const engine = new SyncEngine(folder.bridge(), memoryStates(), (e) => void (e.type === 'remote' && events.push(e)));
+    await engine.open({ folder: '/sync', device: PEER, budgetId: store.config.idBudgetSync, parts: { transactions: [], config: DEFAULT_CONFIG, importedHashes: [] } });
+    expect(events[0].changes.put).toHaveLength(4500);
+  });
+
   it('records restored without ids of their own get fresh ones before they are synced', async () => {
     const folder = new FakeFolder();
     const { store, client } = await page(folder, []);

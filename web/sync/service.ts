@@ -1,9 +1,11 @@
+import type { Transaction } from '../domain';
 import type { Bridge, BridgeRequest } from './bridge';
 import type { RecordChanges } from './changes';
 import { SyncEngine, type EngineEvent, type OpenRequest, type OpenResult, type StateStore } from './engine';
 
 /** What the page asks of the worker. */
 export type ToWorker =
+  | { type: 'records'; records: Transaction[] }
   | { type: 'open'; request: OpenRequest }
   | { type: 'local'; changes: RecordChanges }
   | { type: 'changed' }
@@ -34,12 +36,17 @@ export function serve(port: Port, states: StateStore): void {
     });
   const post = (message: FromWorker) => port.postMessage(message);
   const engine = new SyncEngine(bridge, states, post);
+  // The store's records arrive in slices before 'open', so that no one message holds the page's thread long.
+  let records: Transaction[] = [];
   port.onmessage = ({ data }: MessageEvent<ToWorker>) => {
     if (data.type === 'bridge-reply') {
       waiting.get(data.id)?.(data.reply);
       waiting.delete(data.id);
-    } else if (data.type === 'open') {
-      engine.open(data.request).then(
+    } else if (data.type === 'records') records.push(...data.records);
+    else if (data.type === 'open') {
+      const parts = { ...data.request.parts, transactions: records };
+      records = [];
+      engine.open({ ...data.request, parts }).then(
         (result) => post({ type: 'opened', result }),
         (error: unknown) => post({ type: 'opened', result: { ok: false, message: error instanceof Error ? error.message : String(error) } }),
       );
