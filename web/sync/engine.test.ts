@@ -131,14 +131,15 @@ describe('two devices', () => {
 
 // Each key costs 600,000 PBKDF2 rounds, on purpose.
 describe('passphrase', { timeout: 30_000 }, () => {
-  it('a device with another passphrase reads nothing and says so', async () => {
+  it('a device with another passphrase, or none, joins nothing, writes nothing, and says so', async () => {
     const folder = new FakeFolder();
     const one = named(folder, A);
     await open(one, parts([record('a')], BUDGET), { passphrase: 'juste' });
     const two = named(folder, B);
-    await open(two, parts([], BUDGET), { passphrase: 'fausse' });
+    expect(await open(two, parts([record('b')], BUDGET), { passphrase: 'fausse' })).toEqual({ ok: false, message: WRONG_PASSPHRASE });
+    expect(await open(two, parts([record('b')], BUDGET))).toEqual({ ok: false, message: WRONG_PASSPHRASE });
     expect(two.remote()).toEqual([]);
-    expect(two.status()!.error).toBe(WRONG_PASSPHRASE);
+    expect([...folder.files.keys()].filter((path) => path.includes(B))).toEqual([]);
     const three = named(folder, C);
     await open(three, parts([], BUDGET), { passphrase: 'juste' });
     expect(three.remote()[0].changes.put.map((t) => t.id)).toEqual(['a']);

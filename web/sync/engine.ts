@@ -95,7 +95,8 @@ export class SyncEngine {
   /**
    * Opens the folder and joins its budget: a document that never synced
    * adopts the folder's only budget or starts one; a folder holding other
-   * budgets only is refused. Then writes what the device has and reads the rest.
+   * budgets only is refused, and so is a passphrase that opens none of its
+   * sealed files. Then reads the others' files and writes what the device has.
    */
   open(request: OpenRequest): Promise<OpenResult> {
     return this.#serial(async () => {
@@ -111,8 +112,15 @@ export class SyncEngine {
       this.#key = request.passphrase ? await deriveKey(request.passphrase, budgetId) : (saved?.key ?? null);
       this.#startBudget(saved);
       this.#reconcile(request.parts, saved !== undefined);
-      await this.#writeOutgoing();
+      // Read before writing: with a wrong passphrase this device must add nothing, not even its first update.
       await this.#pull();
+      if (this.#error === WRONG_PASSPHRASE) {
+        clearTimeout(this.#saveTimer);
+        this.#budget = null;
+        await call(this.#bridge, { op: 'close' }).catch(() => {});
+        return { ok: false, message: WRONG_PASSPHRASE };
+      }
+      await this.#writeOutgoing();
       return { ok: true, budgetId, check: this.#key ? hex(this.#key.check) : null };
     });
   }
