@@ -57,13 +57,22 @@ constexpr char kSaveAndVisit[] = R"(
   const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const tab = (label) => [...document.querySelectorAll('nav.tabs button')]
     .find((b) => b.offsetParent !== null && b.textContent.includes(label));
-  tab('Saisie').click();
-  await frame();
+  // A view's code loads on its first visit: the main region is busy until it is shown.
+  const open = async (label) => {
+    tab(label).click();
+    do await frame(); while (document.querySelector('main[aria-busy="true"]'));
+  };
+  await open('Saisie');
   const set = (input, value) => { input.value = value; input.dispatchEvent(new Event('input', { bubbles: true })); };
-  set(document.querySelector('input[aria-label="Montant"]'), '12.50');
-  set(document.querySelector('form.entry input[type="text"]'), 'Boulangerie');
+  const amount = document.querySelector('input[aria-label="Montant"]');
+  const description = [...document.querySelectorAll('form.entry label')]
+    .find((l) => l.textContent.includes('Description')).querySelector('input');
+  set(amount, '12.50');
+  set(description, 'Boulangerie');
   document.querySelector('form.entry').requestSubmit();
   await new Promise((r) => setTimeout(r, 0));
+  // The form empties its fields once the entry is in the store; else there would be nothing to save.
+  if (amount.value !== '') throw new Error('the entry was not accepted');
 
   const channel = new MessageChannel();
   let last = 0, longest = 0, saving = true;
@@ -82,10 +91,7 @@ constexpr char kSaveAndVisit[] = R"(
   const done = performance.now() - start;
   saving = false;
 
-  for (const label of ['Import', 'Historique', 'Réglages', 'Dashboard']) {
-    tab(label).click();
-    await frame();
-  }
+  for (const label of ['Tendances', 'Import', 'Historique', 'Réglages', 'Dashboard']) await open(label);
   await new Promise((r) => setTimeout(r, 500));
   return `save_main_ms ${Math.max(call, longest).toFixed(1)}\nsave_done_ms ${done.toFixed(1)}`;
 )";
