@@ -36,7 +36,7 @@ afterEach(() => {
 });
 
 describe('WorkerDatabase', () => {
-  it('reads the record itself when the worker cannot run, and reports each save as failed', async () => {
+  it('reads the record whether or not the worker runs, and reports each save a broken one gets as failed', async () => {
     await new LocalDatabase().save(stored);
     vi.stubGlobal('Worker', BrokenWorker);
     vi.spyOn(console, 'error').mockImplementation(() => {});
@@ -51,11 +51,16 @@ describe('WorkerDatabase', () => {
     await expect(new WorkerDatabase().save(stored)).rejects.toThrow('QuotaExceededError');
   });
 
-  it('settles each request with its own answer', async () => {
-    vi.stubGlobal('Worker', answering((r) => (r.kind === 'load' ? { document: stored } : {})));
+  it('after a failed save sends every record again, since the worker may lack some', async () => {
+    await new LocalDatabase().save(stored);
+    const sent: WorkerRequest[] = [];
+    vi.stubGlobal('Worker', answering((r) => (sent.push(r), r.kind === 'save' && sent.length === 2 ? { error: 'opération 0 inconnue' } : {})));
     const database = new WorkerDatabase();
-    const [read, saved] = await Promise.all([database.load(), database.save(stored)]);
-    expect(read).toEqual(stored);
-    expect(saved).toBeUndefined();
+    const read = (await database.load())!;
+    const record = { id: 'a', date: '', cycle: '', description: 'a', montant: -1, panier: 'Envie', sousCategorie: 'Autre' };
+    const next = { ...read, transactions: [record] };
+    await expect(database.save(next)).rejects.toThrow('opération 0 inconnue');
+    await database.save(next);
+    expect(sent.map((r) => (r.kind === 'save' ? r.fresh.length : r.kind))).toEqual(['load', 1, 1]);
   });
 });

@@ -6,14 +6,16 @@ import type { WorkerReply, WorkerRequest } from './save-worker';
 type Request = { kind: 'load' } | { kind: 'save'; document: BudgetDocument };
 
 interface Waiting {
-  resolve: (document: BudgetDocument | undefined) => void;
+  resolve: () => void;
   reject: (error: Error) => void;
 }
 
 /**
- * The document's record, read and written by a worker: the page's thread
- * sends only what changed since the last message (`DeltaEncoder`), so a save
- * holds it for a lookup per record rather than a clone of every record.
+ * The document's record, written by a worker. The page reads the record as
+ * ever; the worker reads it too, so both hold the same records in the same
+ * places, and a save sends only what changed since the last message
+ * (`DeltaEncoder`): the page's thread does a lookup per record rather than
+ * a clone of every record.
  */
 export class WorkerDatabase {
   #worker: Worker | undefined;
@@ -22,23 +24,24 @@ export class WorkerDatabase {
   #requests = 0;
 
   async load(): Promise<BudgetDocument | undefined> {
-    try {
-      const document = await this.#ask({ kind: 'load' });
-      if (document) this.#encoder.seed(document);
-      return document;
-    } catch (error) {
-      // Without a worker the page reads the record itself; the next save sends every record.
-      console.error(error);
-      this.#stop(error as Error);
-      return new LocalDatabase().load();
-    }
+    const document = await new LocalDatabase().load();
+    if (document) this.#encoder.seed(document);
+    // Its own read, made before any save it is asked for. Should it fail, the first save fails and the next sends every record.
+    this.#ask({ kind: 'load' }).catch((error: unknown) => console.error(error));
+    return document;
   }
 
   async save(document: BudgetDocument): Promise<void> {
-    await this.#ask({ kind: 'save', document });
+    try {
+      await this.#ask({ kind: 'save', document });
+    } catch (error) {
+      // The worker may lack records the page thinks it holds.
+      this.#encoder = new DeltaEncoder();
+      throw error;
+    }
   }
 
-  #ask(request: Request): Promise<BudgetDocument | undefined> {
+  #ask(request: Request): Promise<void> {
     const worker = (this.#worker ??= this.#start());
     const id = ++this.#requests;
     const message: WorkerRequest =
@@ -54,7 +57,7 @@ export class WorkerDatabase {
     worker.onmessage = ({ data }: MessageEvent<WorkerReply>) => {
       const waiting = this.#waiting.get(data.id);
       this.#waiting.delete(data.id);
-      if (data.error === undefined) waiting?.resolve(data.document);
+      if (data.error === undefined) waiting?.resolve();
       else waiting?.reject(new Error(data.error));
     };
     worker.onerror = (event) => {
