@@ -12,7 +12,7 @@ const stored = { version: 1, transactions: [], config: DEFAULT_CONFIG, importedH
 class BrokenWorker {
   onerror: ((event: { message: string; preventDefault(): void }) => void) | null = null;
   onmessage: ((event: { data: WorkerReply }) => void) | null = null;
-  postMessage() {
+  postMessage(_request: WorkerRequest) {
     queueMicrotask(() => this.onerror?.({ message: 'script refusé', preventDefault() {} }));
   }
   terminate() {}
