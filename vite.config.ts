@@ -46,12 +46,10 @@ export default defineConfig({
     outDir: '../build/web',
     emptyOutDir: true,
     assetsDir: '_app/immutable',
-    // One stylesheet, loaded at start: the views loaded later bring no CSS file of their own.
-    cssCodeSplit: false,
-    rolldownOptions: {
-      // The runtime apart: each request decompresses a smaller file.
-      output: { advancedChunks: { groups: [{ name: 'svelte', test: /node_modules[\\/]svelte/ }] } },
-    },
+    // A view loaded on demand brings its own stylesheet, and shows once it is loaded.
+    cssCodeSplit: true,
+    // The web view knows module preloads: no polyfill at start.
+    modulePreload: { polyfill: false },
   },
   test: {
     root: '.',

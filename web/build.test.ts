@@ -31,7 +31,6 @@ describe('page build', () => {
     expect(paths).toContain('/_app/version.json');
     const rest = paths.filter((p) => !['/index.html', '/_app/env.js', '/_app/version.json'].includes(p));
     expect(rest.every((p) => /^\/_app\/immutable\/.+[-.][\w-]{8}\.(js|css)$/.test(p))).toBe(true);
-    expect(rest.filter((p) => p.endsWith('.css'))).toHaveLength(1);
     expect(JSON.parse(readFileSync(join(out, '_app/version.json'), 'utf8'))).toEqual({
       version: expect.stringMatching(/^\d+$/),
     });
@@ -53,7 +52,8 @@ describe('page build', () => {
       'title=Tallybook',
     ]);
     expect(head.slice(7)).toContain('modulepreload');
-    expect(head.slice(7)).toContain('stylesheet');
+    // One stylesheet at start; a view loaded later brings its own.
+    expect(head.slice(7).filter((rel) => rel === 'stylesheet')).toHaveLength(1);
 
     const [wrapper, ...others] = doc.body.children;
     expect(others).toEqual([]);

@@ -5,7 +5,7 @@
 //   cold_start app          the app's window on the document stored in its
 //                           IndexedDB: the first frame painted with the
 //                           dashboard's figures, the Brotli bytes of the assets
-//                           requested before it, one save after one change, and
+//                           requested before the page drew them, one save after one change, and
 //                           after visiting every view the memory and all bytes
 //   cold_start seed <file>  stores the document in <file> (JSON) as the app's
 //                           record, then exits
@@ -46,6 +46,18 @@ constexpr char kWaitForFigures[] = R"(
     });
   }
   await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  return String(window.tallybookFiguresPainted ?? Date.now());
+)";
+
+// Runs in the page from its start, so that the time the figures were first
+// drawn is known however late the load-finished signal reaches this process:
+// only requests made before it count as needed for the first paint.
+constexpr char kNoteFiguresPainted[] = R"(
+  new MutationObserver((_, observer) => {
+    if (!document.querySelector('.dashboard .tile-value')) return;
+    observer.disconnect();
+    requestAnimationFrame(() => (window.tallybookFiguresPainted = Date.now()));
+  }).observe(document, { childList: true, subtree: true });
 )";
 
 constexpr char kWaitForFrame[] = "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));";
@@ -57,13 +69,25 @@ constexpr char kSaveAndVisit[] = R"(
   const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const tab = (label) => [...document.querySelectorAll('nav.tabs button')]
     .find((b) => b.offsetParent !== null && b.textContent.includes(label));
-  tab('Saisie').click();
-  await frame();
+  // A view's code loads on its first visit: the main region is busy until it is shown.
+  const open = async (label) => {
+    tab(label).click();
+    do await frame(); while (document.querySelector('main[aria-busy="true"]'));
+  };
+  await open('Saisie');
+  // The page loads the other views and computes the trends in idle time after
+  // its start; this measures the save alone, as a user makes it later.
+  await new Promise((r) => setTimeout(r, 3000));
   const set = (input, value) => { input.value = value; input.dispatchEvent(new Event('input', { bubbles: true })); };
-  set(document.querySelector('input[aria-label="Montant"]'), '12.50');
-  set(document.querySelector('form.entry input[type="text"]'), 'Boulangerie');
+  const amount = document.querySelector('input[aria-label="Montant"]');
+  const description = [...document.querySelectorAll('form.entry label')]
+    .find((l) => l.textContent.includes('Description')).querySelector('input');
+  set(amount, '12.50');
+  set(description, 'Boulangerie');
   document.querySelector('form.entry').requestSubmit();
   await new Promise((r) => setTimeout(r, 0));
+  // The form empties its fields once the entry is in the store; else there would be nothing to save.
+  if (amount.value !== '') throw new Error('the entry was not accepted');
 
   const channel = new MessageChannel();
   let last = 0, longest = 0, saving = true;
@@ -82,10 +106,7 @@ constexpr char kSaveAndVisit[] = R"(
   const done = performance.now() - start;
   saving = false;
 
-  for (const label of ['Import', 'Historique', 'Réglages', 'Dashboard']) {
-    tab(label).click();
-    await frame();
-  }
+  for (const label of ['Tendances', 'Import', 'Historique', 'Réglages', 'Dashboard']) await open(label);
   await new Promise((r) => setTimeout(r, 500));
   return `save_main_ms ${Math.max(call, longest).toFixed(1)}\nsave_done_ms ${done.toFixed(1)}`;
 )";
@@ -158,8 +179,9 @@ std::size_t brotliBytes(const std::string& uri) {
 struct Run {
   bool minimal = false;
   std::string seedText;
-  bool painted = false;
-  std::vector<std::string> beforePaint, afterPaint;
+  long long figuresPaintedMs = 0;
+  // Each request over the scheme with its wall-clock time in ms.
+  std::vector<std::pair<long long, std::string>> requests;
   std::ostringstream report;
 };
 Run run;
@@ -191,17 +213,18 @@ std::size_t sum(const std::vector<std::string>& uris) {
 void onVisited(GObject* view, GAsyncResult* result, gpointer) {
   run.report << finishJs(view, result) << '\n';
   run.report << "pss_kib " << treePssKiB() << '\n';
-  const std::size_t before = sum(run.beforePaint);
-  run.report << "bytes_before_paint " << before << "\nrequests_before_paint " << run.beforePaint.size() << '\n';
-  run.report << "bytes_total " << before + sum(run.afterPaint) << '\n';
+  std::vector<std::string> before, after;
+  for (const auto& [ms, uri] : run.requests) (ms <= run.figuresPaintedMs ? before : after).push_back(uri);
+  run.report << "bytes_before_paint " << sum(before) << "\nrequests_before_paint " << before.size() << '\n';
+  run.report << "bytes_total " << sum(before) + sum(after) << '\n';
   std::fputs(run.report.str().c_str(), stdout);
   gtk_main_quit();
 }
 
 void onPainted(GObject* view, GAsyncResult* result, gpointer) {
   const long long painted = nowNs();
-  run.painted = true;
-  finishJs(view, result);
+  const std::string figures = finishJs(view, result);
+  if (!run.minimal) run.figuresPaintedMs = std::stoll(figures);
   run.report << "painted_ns " << painted << '\n';
   if (run.minimal) {
     run.report << "pss_kib " << treePssKiB() << '\n';
@@ -233,7 +256,7 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 }
 
 void onResourceLoadStarted(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*, gpointer) {
-  (run.painted ? run.afterPaint : run.beforePaint).emplace_back(webkit_web_resource_get_uri(resource));
+  run.requests.emplace_back(g_get_real_time() / 1000, webkit_web_resource_get_uri(resource));
 }
 
 void serveEmptyPage(WebKitURISchemeRequest* request, gpointer) {
@@ -261,6 +284,10 @@ WebKitWebView* startApp(GtkApplication* app) {
                                              {32, 32, tallybook::windowIconPixels()}};
   tallybook::installMenuBar(app, context.config);
   WebKitWebView* view = tallybook::createWebView(tallybook::createWebContext(context), false);
+  webkit_user_content_manager_add_script(
+      webkit_web_view_get_user_content_manager(view),
+      webkit_user_script_new(kNoteFiguresPainted, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   g_signal_connect(view, "resource-load-started", G_CALLBACK(onResourceLoadStarted), nullptr);
   tallybook::createMainWindow(app, view, context.config.window, tallybook::kReleasePolicy);
   tallybook::loadStartPage(view);

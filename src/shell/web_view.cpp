@@ -40,6 +40,20 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   return FALSE;
 }
 
+// One page from memory, never navigated away from: no cache of other pages
+// or resources, and none of the engines it never uses, each of which holds
+// memory once started.
+void keepWebViewLean(WebKitWebView* view) {
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  webkit_settings_set_enable_webgl(settings, FALSE);
+  webkit_settings_set_enable_webaudio(settings, FALSE);
+  webkit_settings_set_enable_media(settings, FALSE);
+  webkit_settings_set_enable_mediasource(settings, FALSE);
+  webkit_settings_set_enable_media_stream(settings, FALSE);
+  webkit_settings_set_enable_encrypted_media(settings, FALSE);
+}
+
 }  // namespace
 
 std::string dataDirectory(std::string_view identifier) {
@@ -63,6 +77,7 @@ WebKitWebView* createWebView(WebKitWebContext* context, bool automated) {
                                             "is-controlled-by-automation", automated, nullptr));
   const PagePolicy& policy = automated ? kAutomationPolicy : kReleasePolicy;
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), const_cast<PagePolicy*>(&policy));
+  keepWebViewLean(view);
   if (!automated) useNativeConfirmDialogs(view);
   useNativeFileChooser(view);
   useSyncBridge(view);

@@ -1,10 +1,18 @@
 import { By, until, type WebDriver, type WebElement } from 'selenium-webdriver';
 import type { BudgetDocument } from '../../web/store';
 
-/** Clicks the tab of that name in whichever tab bar the width shows. */
+/**
+ * Clicks the tab of that name in whichever tab bar the width shows, then waits
+ * for its view: a view's code loads on its first visit, and the main region
+ * is busy until the view is shown.
+ */
 export async function openTab(driver: WebDriver, label: string): Promise<void> {
   for (const button of await driver.findElements(By.xpath(`//nav//button[contains(., '${label}')]`))) {
-    if (await button.isDisplayed()) return button.click();
+    if (!(await button.isDisplayed())) continue;
+    await button.click();
+    await driver.wait(async () => (await button.getAttribute('aria-current')) === 'page', 5000);
+    await driver.wait(async () => (await driver.findElements(By.css('main[aria-busy="true"]'))).length === 0, 5000);
+    return;
   }
   throw new Error(`no tab "${label}" on screen`);
 }

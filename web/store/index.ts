@@ -2,6 +2,7 @@ import { platform } from '../platform';
 import { LocalDatabase } from './database';
 import { SnapshotArchive } from './snapshot-archive';
 import { BudgetStore } from './store.svelte';
+import { WorkerDatabase } from './worker-database';
 
 export {
   BudgetStore,
@@ -27,8 +28,11 @@ export { serializeDocument, parseDocument, backupFileName, BACKUP_MEDIA_TYPE } f
 export { transactionsToCsv, csvFileName, CSV_MEDIA_TYPE } from './csv-export';
 export { downloadFile } from './download';
 
-/** The page's one store. */
-export const store = new BudgetStore(new LocalDatabase(), new SnapshotArchive());
+/** The page's one store; it saves through a worker where the page can start one. */
+export const store = new BudgetStore(
+  typeof Worker === 'function' ? new WorkerDatabase() : new LocalDatabase(),
+  new SnapshotArchive(),
+);
 
 // A change made just before the window closes must still reach the database.
 platform.onPageHide(() => void store.flush());

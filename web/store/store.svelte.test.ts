@@ -187,15 +187,17 @@ describe('saving', () => {
     expect(written.transactions.map((t) => t.description)).toEqual(['c', 'b', 'a']);
   });
 
-  it('hands over a snapshot that later changes do not reach', async () => {
+  // Uncopied, so that a save does not hold the page: later changes replace the parts rather than change them.
+  it('hands over a document that later changes do not reach', async () => {
     const { store, backend } = await storeWith([record('a', '2024-01-01')]);
     store.setCibles({ Besoin: 10 });
     await vi.advanceTimersByTimeAsync(250);
-    const written = backend.save.mock.calls[0][0];
-    expect(written.config).not.toBe(store.config);
-    expect(written.transactions[0]).not.toBe(store.transactions[0]);
+    const written = structuredClone(backend.save.mock.calls[0][0]);
+    const handed = backend.save.mock.calls[0][0];
     store.setCibles({ Besoin: 99 });
-    expect(written.config.cibles).toEqual({ Besoin: 10 });
+    store.update(store.transactions[0], { montant: -7 });
+    store.add(record('b', '2024-01-02'));
+    expect(handed).toEqual(written);
   });
 
   it('logs a failed write, flags it until a later write succeeds, and keeps the state', async () => {

@@ -438,9 +438,11 @@ export class BudgetStore {
   }
 
   // Whatever fails, even before the write begins, must reach the save-failure notice.
+  // The state's own parts, uncopied: they are never changed in place, and a
+  // copy of every record would hold the page as long as the write's own clone.
   #startWrite(): Promise<void> {
     try {
-      return this.#backend.save(this.document());
+      return this.#backend.save({ version: DOCUMENT_VERSION, ...this.#state() });
     } catch (error) {
       return Promise.reject(error);
     }

@@ -8,6 +8,11 @@ import Frame from './Frame.svelte';
 // The sidebar and the bottom bar both list the tabs; either one will do.
 const tab = (label: string) => screen.getAllByRole('button', { name: new RegExp(label) })[0];
 const description = () => screen.getByLabelText('Description') as HTMLInputElement;
+// Every view but the dashboard loads its code on its first visit: the main region is busy until it is shown.
+const openTab = async (button: HTMLElement) => {
+  await fireEvent.click(button);
+  await vi.waitFor(() => expect(screen.getByRole('main').getAttribute('aria-busy')).toBeNull(), { timeout: 10_000 });
+};
 
 // jsdom measures no sizes; the trend charts then draw at their default width.
 globalThis.ResizeObserver ??= class {
@@ -35,7 +40,7 @@ describe('Frame', () => {
 
   it('creates a view afresh on a change of tab and keeps it when its tab is clicked again', async () => {
     render(Frame);
-    await fireEvent.click(tab('Saisie'));
+    await openTab(tab('Saisie'));
     await fireEvent.input(description(), { target: { value: 'Loyer' } });
 
     await fireEvent.click(tab('Saisie'));
@@ -43,13 +48,13 @@ describe('Frame', () => {
 
     await fireEvent.click(tab('Dashboard'));
     expect(screen.queryByLabelText('Description')).toBeNull();
-    await fireEvent.click(screen.getAllByRole('button', { name: /Saisie/ })[1]);
+    await openTab(screen.getAllByRole('button', { name: /Saisie/ })[1]);
     expect(description().value).toBe('');
   });
 
   it('shows a saved entry on the dashboard of its cycle', async () => {
     render(Frame);
-    await fireEvent.click(tab('Saisie'));
+    await openTab(tab('Saisie'));
     await fireEvent.input(screen.getByLabelText('Montant'), { target: { value: '12.5' } });
     await fireEvent.input(description(), { target: { value: 'Café' } });
     await fireEvent.click(screen.getByRole('button', { name: 'Enregistrer la dépense' }));

@@ -1,0 +1,69 @@
+import { describe, expect, it } from 'vitest';
+import { DEFAULT_CONFIG, type Transaction } from '../domain';
+import { DeltaDecoder, DeltaEncoder } from './document-delta';
+import type { BudgetDocument } from './document';
+
+const record = (description: string): Transaction =>
+  ({ id: description, date: '2025-03-01', cycle: '2025 mars', description, montant: -1, panier: 'Envie', sousCategorie: 'Autre' });
+const a = record('a'), b = record('b'), c = record('c');
+const config = { ...DEFAULT_CONFIG };
+const hashes: string[] = [];
+const doc = (transactions: Transaction[], over: Partial<BudgetDocument> = {}): BudgetDocument =>
+  ({ version: 1, transactions, config, importedHashes: hashes, ...over });
+
+describe('document delta', () => {
+  // Each case is a run of saves as the store makes them; the worker must rebuild each document exactly.
+  it.each([
+    ['an added record', [doc([a]), doc([b, a])]],
+    ['a removed record brought back by undo', [doc([a, b]), doc([b]), doc([a, b])]],
+    ['the same record twice in the list', [doc([a, a, b])]],
+    ['an edit, as a new object for the same id', [doc([a, b]), doc([{ ...a, montant: -5 }, b])]],
+    ['new config and hashes, then the same again', [doc([a], { config: { ...config, jourDebutCycle: 5 } }), doc([a], { importedHashes: ['h'] }), doc([c])]],
+    ['an emptied list', [doc([a, b, c]), doc([])]],
+  ])('%s', (_name, saves) => {
+    const encoder = new DeltaEncoder(), decoder = new DeltaDecoder();
+    for (const save of saves) {
+      // A message is a structured clone: nothing but what it carries reaches the worker.
+      expect(decoder.decode(structuredClone(encoder.encode(save)))).toEqual(save);
+    }
+  });
+
+  it('sends only the records the previous message did not hold', () => {
+    const encoder = new DeltaEncoder();
+    encoder.encode(doc([a, b]));
+    const delta = encoder.encode(doc([c, a, b]));
+    expect(delta.fresh.map(([, r]) => r)).toEqual([c]);
+    expect(delta.config).toBeUndefined();
+    expect(delta.importedHashes).toBeUndefined();
+  });
+
+  it('refuses a message that names a record it never got, rather than write a document without it', () => {
+    const decoder = new DeltaDecoder();
+    expect(() => decoder.decode({ version: 1, order: [0], fresh: [], config })).toThrow('opération 0 inconnue');
+  });
+});
+
+describe('document delta after the worker read the document', () => {
+  it('numbers the read records by place on both sides, so a first save sends only what is new', () => {
+    const read = doc([a, b]);
+    const encoder = new DeltaEncoder(), decoder = new DeltaDecoder();
+    // Each side holds its own copy of what the database gave.
+    decoder.seed(structuredClone(read));
+    encoder.seed(read);
+    const next = doc([c, a, b]);
+    const delta = encoder.encode(next);
+    expect(delta.fresh.map(([, r]) => r)).toEqual([c]);
+    expect(decoder.decode(structuredClone(delta))).toEqual(next);
+  });
+
+  it('keeps places of odd entries the page drops, so later numbers still agree', () => {
+    const stored = { ...doc([]), transactions: [a, 7, b] as unknown as Transaction[] };
+    const encoder = new DeltaEncoder(), decoder = new DeltaDecoder();
+    decoder.seed(structuredClone(stored));
+    encoder.seed(stored);
+    const first = encoder.encode(doc([b, a]));
+    expect(first.fresh).toEqual([]);
+    expect(decoder.decode(structuredClone(first))).toEqual(doc([b, a]));
+    expect(decoder.decode(structuredClone(encoder.encode(doc([c, b, a]))))).toEqual(doc([c, b, a]));
+  });
+});

@@ -1,0 +1,33 @@
+// Writes the document off the page's thread: the structured clone of a large
+// document into IndexedDB would otherwise hold the page for tens of ms at each
+// save. It reads the record once at start, as the page does, so both hold the
+// same records in the same places and a save sends only what changed.
+import { LocalDatabase } from './database';
+import { DeltaDecoder, type DocumentDelta } from './document-delta';
+
+export type WorkerRequest = { id: number } & ({ kind: 'load' } | ({ kind: 'save' } & DocumentDelta));
+export interface WorkerReply {
+  id: number;
+  error?: string;
+}
+
+const decoder = new DeltaDecoder();
+const database = new LocalDatabase();
+let last: Promise<unknown> = Promise.resolve();
+
+self.onmessage = ({ data }: MessageEvent<WorkerRequest>) => {
+  // One request after the other, in the order the page made them.
+  last = last.then(() => answer(data)).then(
+    () => self.postMessage({ id: data.id } satisfies WorkerReply),
+    (error: unknown) => self.postMessage({ id: data.id, error: String(error) } satisfies WorkerReply),
+  );
+};
+
+async function answer(request: WorkerRequest): Promise<void> {
+  if (request.kind === 'load') {
+    const document = await database.load();
+    if (document) decoder.seed(document);
+  } else {
+    await database.save(decoder.decode(request));
+  }
+}
