@@ -93,11 +93,17 @@ export async function turnOnSync(driver: WebDriver, folder: string): Promise<voi
   await driver.wait(async () => (await notices(driver, 'Synchronisation active')).length > 0, 15_000);
 }
 
-/** The visible texts on the page that start with `start`, each from the innermost element holding it. */
+/**
+ * The texts on screen that start with `start`, each from the innermost element
+ * holding it; read from the DOM, as WebKitWebDriver reads clipped text as empty.
+ */
 export async function notices(driver: WebDriver, start: string): Promise<string[]> {
   const text = `starts-with(normalize-space(.), ${JSON.stringify(start)})`;
-  const elements = await driver.findElements(By.xpath(`//*[${text}][not(*[${text}])]`));
-  return Promise.all(elements.map((e) => e.getText()));
+  const texts: string[] = [];
+  for (const element of await driver.findElements(By.xpath(`//*[${text}][not(*[${text}])]`))) {
+    if (await element.isDisplayed()) texts.push(String(await element.getProperty('textContent')).trim());
+  }
+  return texts;
 }
 
 /** Historique → restore from a backup file, as a user would. */
