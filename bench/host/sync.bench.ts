@@ -6,7 +6,6 @@
 // or where user namespaces are allowed:
 //   tests/e2e/netns.sh dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" npx tsx bench/host/sync.bench.ts
 import { execFileSync } from 'node:child_process';
-import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { App, freshHome } from '../../tests/e2e/app';
 import { enter } from '../../tests/e2e/entry-form';
@@ -25,27 +24,20 @@ async function until(test: () => boolean | Promise<boolean>, ms: number, step = 
   throw new Error(`not within ${ms} ms`);
 }
 
-/** Every update file now in `device`'s folder, as budget/device/name. */
-function updateFiles(device: Device): Set<string> {
-  const files = new Set<string>();
-  for (const budget of device.budgets()) {
-    for (const peer of readdirSync(join(device.folder, budget))) {
-      for (const name of device.updates(budget, peer)) files.add(`${budget}/${peer}/${name}`);
-    }
-  }
-  return files;
-}
-
 async function firstSync(a: Device, b: Device): Promise<void> {
   for (const device of [a, b]) await restore(device.driver, tenThousand(device.home));
   await a.turnOnSync();
-  await until(() => b.budgets().length === 1, 60_000);
+  await until(() => a.files().length > 0, 60_000);
+  a.writer = a.files()[0]!.split('/')[1]!;
+  await until(() => b.filesOf(a.writer).length > 0, 60_000);
   // B has A's files: it merges them as it joins.
   const joined = Date.now();
-  const known = updateFiles(a);
+  const theirs = () => a.files().find((f) => !f.includes(a.writer));
+  const arriving = until(() => theirs() !== undefined, 60_000, 5);
   await b.turnOnSync();
   const bDone = await until(async () => (await storedCount(b.driver)) === 20_000, 60_000, 50);
-  const arrived = await until(() => [...updateFiles(a)].some((f) => !known.has(f)), 60_000, 5);
+  const arrived = await arriving;
+  b.writer = theirs()!.split('/')[1]!;
   const aDone = await until(async () => (await storedCount(a.driver)) === 20_000, 60_000, 50);
   console.log('first sync, 10,000 + 10,000 transactions');
   console.log(`  B: joining (A's files already there) to its store at 20,000   ${bDone - joined} ms`);
@@ -65,9 +57,11 @@ async function oneEntry(a: Device, b: Device, run: number): Promise<number> {
       else requestAnimationFrame(look);
     };
     look();`);
-  const known = updateFiles(b);
+  const known = new Set(b.filesOf(a.writer));
+  // Watched while the entry is made: the file may land before the form confirms.
+  const landing = until(() => b.filesOf(a.writer).some((f) => !known.has(f)), 30_000, 2);
   await enter(a.driver, { basket: 'Envie', subCategory: 'Sortie', description, amount: '1', date: todayIso() });
-  const landed = await until(() => [...updateFiles(b)].some((f) => !known.has(f)), 30_000, 2);
+  const landed = await landing;
   await until(async () => (await b.driver.executeScript<number | null>('return window.benchShown ?? null')) !== null, 30_000);
   return (await b.driver.executeScript<number>('return window.benchShown')) - landed;
 }

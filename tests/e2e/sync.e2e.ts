@@ -40,11 +40,19 @@ async function converged(a: Device, b: Device): Promise<void> {
 async function syncedPair(): Promise<[Device, Device]> {
   const [a, b] = (devices = await twoDevices());
   await Promise.all([a.open(), b.open()]);
-  await a.turnOnSync();
-  // The second device joins the budget once Syncthing has brought it, as a user would.
-  await until('the first budget reaches the second folder', () => b.budgets().length === 1, 15_000);
-  await b.turnOnSync();
+  await joinBudget(a, b);
   return [a, b];
+}
+
+/** Sync on in `a`, then in `b` once Syncthing has brought a's first update, as a user would. */
+async function joinBudget(a: Device, b: Device, ms = 15_000): Promise<void> {
+  await a.turnOnSync();
+  await until('the first device writes its first update', () => a.files().length > 0, ms);
+  a.writer = a.files()[0]!.split('/')[1]!;
+  await until('the first update reaches the second folder', () => b.filesOf(a.writer).length > 0, ms);
+  await b.turnOnSync();
+  await until('the second device writes its first update', () => b.files().some((f) => !f.includes(a.writer)), ms);
+  b.writer = b.files().find((f) => !f.includes(a.writer))!.split('/')[1]!;
 }
 
 // The page and the host each build half of sync; until both are in, there is nothing to drive.
@@ -119,7 +127,7 @@ describe.skipIf(!syncBuilt)('sync between two devices', () => {
     const stranger = '00000000-0000-4000-8000-000000000bad';
     mkdirSync(join(a.folder, budget!, stranger));
     writeFileSync(join(a.folder, budget!, stranger, '000000000001.update'), 'not an update at all');
-    await until('the corrupt file reaches the second folder', () => b.updates(budget!, stranger).length === 1, 15_000);
+    await until('the corrupt file reaches the second folder', () => b.filesOf(stranger).length === 1, 15_000);
 
     await b.driver.wait(async () => (await b.notices(`Fichier ignoré : ${stranger}/000000000001.update`)).length > 0, 10_000);
     await enter(a.driver, entry('Après le fichier abîmé', '5'));
@@ -131,12 +139,11 @@ describe.skipIf(!syncBuilt)('sync between two devices', () => {
     await enter(b.driver, entry('Saisi sur B', '7'));
     // Saved locally: a save starts 250 ms after the last change.
     await sleep(1000);
-    const [budget] = a.budgets();
-    const before = readdirSync(join(b.folder, budget!)).flatMap((device) => b.updates(budget!, device)).length;
+    const known = new Set(b.filesOf(a.writer));
     await enter(a.driver, entry('Saisi sur A 1', '1'));
     await enter(a.driver, entry('Saisi sur A 2', '2'));
     // Killed as A's updates arrive.
-    await until('an update of A reaches B', () => readdirSync(join(b.folder, budget!)).flatMap((d) => b.updates(budget!, d)).length > before, 15_000);
+    await until('an update of A reaches B', () => b.filesOf(a.writer).some((f) => !known.has(f)), 15_000);
     await b.killAndRestart();
 
     await expect.poll(() => descriptions(b), { timeout: 15_000 }).toEqual(['Saisi sur A 1', 'Saisi sur A 2', 'Saisi sur B']);
@@ -149,15 +156,15 @@ describe.skipIf(!syncBuilt)('sync between two devices', () => {
     for (const device of [a, b]) await restore(device.driver, tenThousand(device.home));
 
     await a.turnOnSync();
-    await until('the first budget reaches the second folder', () => b.budgets().length === 1, 60_000);
-    const [budget] = b.budgets();
+    await until('A writes its first update', () => a.files().length > 0, 60_000);
+    a.writer = a.files()[0]!.split('/')[1]!;
+    await until('A\'s first update reaches B', () => b.filesOf(a.writer).length > 0, 60_000);
     const joined = Date.now();
     await b.turnOnSync();
     await until('the second device merges', async () => (await storedCount(b.driver)) === 20_000, 60_000);
     const bMerged = Date.now();
     // A merges once B's first update has crossed.
-    const bFiles = () => readdirSync(join(a.folder, budget!)).filter((d) => a.updates(budget!, d).length > 0).length === 2;
-    await until('B\'s first update reaches A', bFiles, 60_000);
+    await until('B\'s first update reaches A', () => a.files().some((f) => !f.includes(a.writer)), 60_000);
     const arrived = Date.now();
     await until('the first device merges', async () => (await storedCount(a.driver)) === 20_000, 60_000);
     console.log(

@@ -14,6 +14,8 @@ const LIST = "//ul[@aria-label='Opérations']";
 
 export class Device {
   app!: App;
+  /** The name of the device folder this app writes in, once its sync is on. */
+  writer = '';
 
   constructor(
     readonly name: string,
@@ -51,10 +53,20 @@ export class Device {
     return existsSync(this.folder) ? readdirSync(this.folder).filter((name) => UUID.test(name)) : [];
   }
 
-  /** The update files under `budget/device` in this device's folder. */
-  updates(budget: string, device: string): string[] {
-    const path = join(this.folder, budget, device);
-    return existsSync(path) ? readdirSync(path).filter((name) => /^\d{1,15}\.update$/.test(name)) : [];
+  /** Every update file in this device's folder, as `budget/device/name`. */
+  files(): string[] {
+    return this.budgets().flatMap((budget) =>
+      readdirSync(join(this.folder, budget)).flatMap((device) =>
+        readdirSync(join(this.folder, budget, device))
+          .filter((name) => /^\d{1,15}\.update$/.test(name))
+          .map((name) => `${budget}/${device}/${name}`),
+      ),
+    );
+  }
+
+  /** The update files that `writer` (its device folder's name) wrote, as they are in this device's folder. */
+  filesOf(writer: string): string[] {
+    return this.files().filter((file) => file.split('/')[1] === writer);
   }
 
   /** Opens the ledger row showing `description` and saves the given editor fields. */
