@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev googletest libgtest-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev googletest libgtest-dev
   xvfb xauth dbus webkit2gtk-driver xdotool x11-utils curl
   syncthing iproute2 util-linux
   clang libclang-rt-14-dev

@@ -6,6 +6,7 @@
 #include "page_policy.hpp"
 #include "scheme_handler.hpp"
 #include "scheme_response.hpp"
+#include "sync_bridge.hpp"
 
 #include <string>
 
@@ -64,6 +65,7 @@ WebKitWebView* createWebView(WebKitWebContext* context, bool automated) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), const_cast<PagePolicy*>(&policy));
   if (!automated) useNativeConfirmDialogs(view);
   useNativeFileChooser(view);
+  useSyncBridge(view);
   return view;
 }
 
