@@ -73,9 +73,42 @@ describe('Syncthing pair', () => {
   });
 });
 
+describe.skipIf(!sourceHas('src/shell', 'tallybookSync'))('the host and a real Syncthing', () => {
+  it('reads the daemon\'s own state and adds a folder to it, shared with the peer', async () => {
+    devices = await twoDevices();
+    const [a, b] = devices;
+    await a.open();
+    const send = (request: object) =>
+      a.driver.executeAsyncScript<Record<string, unknown>>(
+        'const [request, done] = arguments; window.webkit.messageHandlers.tallybookSync.postMessage(request).then(done);',
+        request,
+      );
+    expect(await send({ op: 'syncthing' })).toMatchObject({
+      ok: true,
+      running: true,
+      myId: a.syncthing.id,
+      folders: [{ id: 'tallybook', path: a.folder, devices: expect.arrayContaining([expect.objectContaining({ id: b.syncthing.id, connected: true })]) }],
+    });
+    const folder = join(a.home, 'Sync/Autre');
+    const shared = await send({ op: 'syncthingShare', folder, label: 'Autre', budget: '0b6f1c9e-3d2a-4f5b-8c7d-9e0f1a2b3c4d' });
+    expect(shared).toMatchObject({ ok: true });
+    // Syncthing itself now offers it to the peer.
+    const folders = (await a.syncthing.get('/rest/config/folders')) as { id: string; path: string; devices: { deviceID: string }[] }[];
+    const added = folders.find((f) => f.id === shared.id);
+    expect(added?.path).toBe(folder);
+    expect(added?.devices.map((d) => d.deviceID).sort()).toEqual([a.syncthing.id, b.syncthing.id].sort());
+  });
+});
+
 describe.skipIf(!syncBuilt)('sync between two devices', () => {
   it('shows entries made on one device on the other, both ways', async () => {
     const [a, b] = await syncedPair();
+    // Each panel reads its own daemon through Syncthing's REST API: its ID, and the peer sharing the folder.
+    for (const device of [a, b]) {
+      await device.driver.wait(async () => (await device.notices('ID de cet appareil')).some((t) => t.includes(device.syncthing.id)), 10_000);
+      const peer = device.syncthing.peer.name;
+      await device.driver.wait(async () => (await device.notices(peer)).some((t) => t.includes('connecté')), 10_000);
+    }
     await enter(a.driver, entry('Cinéma Pathé', '12,50'));
     await expect.poll(() => descriptions(b), { timeout: 10_000 }).toEqual(['Cinéma Pathé']);
     await enter(b.driver, entry('Boulangerie', '3,20'));
