@@ -63,6 +63,24 @@ export const platform = {
     URL.revokeObjectURL(url);
   },
 
+  /** The host's sync bridge, or undefined outside the app's window. */
+  syncBridge(): ((request: { op: string }) => Promise<unknown>) | undefined {
+    type Handler = { postMessage(request: object): Promise<unknown> };
+    const handler = (globalThis as { webkit?: { messageHandlers?: { tallybookSync?: Handler } } }).webkit?.messageHandlers
+      ?.tallybookSync;
+    return handler ? (request) => handler.postMessage(request) : undefined;
+  },
+
+  /** Calls back when the host sees the sync folder change (`removed` when the folder itself went away). */
+  onSyncFolderChange(callback: (event?: { removed?: boolean }) => void): void {
+    (globalThis as { tallybookSyncChanged?: typeof callback }).tallybookSyncChanged = callback;
+  },
+
+  /** The sync worker, which owns the merged document. */
+  startSyncWorker(): Worker {
+    return new Worker(new URL('./sync/worker.ts', import.meta.url), { type: 'module' });
+  },
+
   /** Calls back whenever the page is hidden or about to be unloaded. */
   onPageHide(callback: () => void): void {
     globalThis.addEventListener?.('pagehide', callback);

@@ -20,6 +20,8 @@ export interface BudgetConfig {
   ordreDatesQif?: Record<string, string>;
   /** CSV header line → the columns the user mapped. */
   correspondancesCsv?: Record<string, object>;
+  /** The synced budget this device's copy belongs to; absent until sync is first turned on. */
+  idBudgetSync?: string;
 }
 
 export const PANIERS = ['Revenus', 'Besoin', 'Envie', 'Développement', 'Épargne', 'Hors budget'] as const;

@@ -9,6 +9,8 @@ export {
   type Change,
   type CommitRow,
   type DateRange,
+  type DocumentState,
+  type StoreObserver,
   type RestoreReport,
 } from './store.svelte';
 export { LocalDatabase } from './database';

@@ -38,7 +38,7 @@ type Backend = Pick<LocalDatabase, 'load' | 'save'>;
 type Archive = Pick<SnapshotArchive, 'keep' | 'list' | 'read'>;
 
 /** The document's parts as the store holds them; each is replaced as a whole, never changed in place. */
-interface DocumentState {
+export interface DocumentState {
   transactions: Transaction[];
   config: BudgetConfig;
   importedHashes: string[];
@@ -50,6 +50,9 @@ export interface Change {
   /** Data were lost by it: the page offers "Annuler" at once. */
   destructive: boolean;
 }
+
+/** Told of every change, after it: the states before and after, and whether sync brought it. */
+export type StoreObserver = (before: DocumentState, after: DocumentState, fromSync: boolean) => void;
 
 interface Step {
   state: DocumentState;
@@ -87,6 +90,8 @@ export class BudgetStore {
   #pendingSave: ReturnType<typeof setTimeout> | undefined;
   #writes = 0;
   #lastWrite: Promise<void> = Promise.resolve();
+  #observers = new Set<StoreObserver>();
+  #fromSync = false;
 
   constructor(backend: Backend, archive: Archive) {
     this.#backend = backend;
@@ -280,6 +285,43 @@ export class BudgetStore {
     return { startDayReset };
   }
 
+  /** Calls `observer` after every change from now on; returns what stops it. */
+  observe(observer: StoreObserver): () => void {
+    this.#observers.add(observer);
+    return () => this.#observers.delete(observer);
+  }
+
+  /** Applies what sync brought as one change (one write, one undo step); observers learn it came from sync. */
+  applySynced(next: Partial<DocumentState>, change: Change): void {
+    this.#fromSync = true;
+    try {
+      this.#change(next, change);
+    } finally {
+      this.#fromSync = false;
+    }
+  }
+
+  /**
+   * Gives a fresh id to every record without one of its own (restored ids may
+   * be missing or shared), which sync needs to key records. Part of the change
+   * that brought them: no undo step of its own.
+   */
+  giveUniqueIds(): void {
+    const seen = new Set<string>();
+    let changed = false;
+    const next = this.#transactions.map((t) => {
+      if (typeof t.id === 'string' && t.id !== '' && !seen.has(t.id)) {
+        seen.add(t.id);
+        return t;
+      }
+      changed = true;
+      return { ...t, id: newId() };
+    });
+    if (!changed) return;
+    this.#set({ ...this.#state(), transactions: next });
+    this.#scheduleSave();
+  }
+
   /** Goes back to the state before the last change, and saves it. */
   undo(): void {
     const step = this.#undoSteps.at(-1);
@@ -366,9 +408,11 @@ export class BudgetStore {
   }
 
   #set(state: DocumentState): void {
+    const before = this.#state();
     this.#transactions = state.transactions;
     this.#config = state.config;
     this.#importedHashes = state.importedHashes;
+    for (const observer of this.#observers) observer(before, state, this.#fromSync);
   }
 
   #scheduleSave(): void {

@@ -1,0 +1,69 @@
+import { describe, expect, it } from 'vitest';
+import { DEFAULT_CONFIG, type Transaction } from '../domain';
+import { applyChanges, diffParts, idsAreUnique, type DocumentParts } from './changes';
+
+const record = (id: string, date: string, extra: Partial<Transaction> = {}): Transaction => ({
+  id, date, cycle: '', description: id, montant: -1, panier: 'Besoin', sousCategorie: 'Autre', ...extra,
+});
+
+const parts = (transactions: Transaction[], importedHashes: string[] = []): DocumentParts => ({
+  transactions, config: DEFAULT_CONFIG, importedHashes,
+});
+
+describe('diffParts', () => {
+  it('finds new, changed and removed records by identity, and only added hashes', () => {
+    const a = record('a', '2024-01-01');
+    const b = record('b', '2024-01-02');
+    const before = parts([a, b], ['h1']);
+    const after = { ...parts([{ ...a, montant: -2 }, record('c', '2024-01-03')], ['h1', 'h2']), config: { ...DEFAULT_CONFIG } };
+    const changes = diffParts(before, after);
+    expect(changes.put.map((t) => t.id)).toEqual(['a', 'c']);
+    expect(changes.remove).toEqual(['b']);
+    expect(changes.hashes).toEqual(['h2']);
+    expect(changes.config).toBe(after.config);
+  });
+
+  it('an unchanged part yields nothing', () => {
+    const before = parts([record('a', '1')]);
+    expect(diffParts(before, { ...before })).toEqual({ put: [], remove: [] });
+  });
+});
+
+describe('applyChanges', () => {
+  it('keeps places of changed records and puts new ones among their dates, newest first', () => {
+    const list = [record('x', '2024-03-10'), record('y', '2024-03-01'), record('z', '2024-02-01')];
+    const next = applyChanges(parts(list), {
+      put: [record('y', '2024-03-01', { montant: -9 }), record('n1', '2024-03-05'), record('n2', '2024-04-01'), record('n3', '2023-01-01')],
+      remove: ['z'],
+    });
+    expect(next.transactions.map((t) => t.id)).toEqual(['n2', 'x', 'n1', 'y', 'n3']);
+    expect(next.transactions[3].montant).toBe(-9);
+  });
+
+  it('keeps the key order of a changed record and the device’s own budget id', () => {
+    const mine = { montant: -1, id: 'a', date: '2024-01-01' } as Transaction;
+    const next = applyChanges(
+      { ...parts([mine]), config: { ...DEFAULT_CONFIG, idBudgetSync: 'mine' } },
+      { put: [{ ...record('a', '2024-01-01'), montant: -5 }], remove: [], config: { ...DEFAULT_CONFIG, idBudgetSync: 'theirs', jourDebutCycle: 1 } },
+    );
+    expect(Object.keys(next.transactions[0]).slice(0, 3)).toEqual(['montant', 'id', 'date']);
+    expect(next.config.idBudgetSync).toBe('mine');
+    expect(next.config.jourDebutCycle).toBe(1);
+  });
+
+  it('adds hashes once and leaves the list itself when no record changed', () => {
+    const start = parts([record('a', '1')], ['h1']);
+    const next = applyChanges(start, { put: [], remove: [], hashes: ['h1', 'h2', 'h2'] });
+    expect(next.importedHashes).toEqual(['h1', 'h2']);
+    expect(next.transactions).toBe(start.transactions);
+  });
+});
+
+it.each([
+  [['a', 'b'], true],
+  [['a', 'a'], false],
+  [['a', undefined], false],
+  [['a', ''], false],
+])('idsAreUnique(%j) is %s', (ids, unique) => {
+  expect(idsAreUnique(ids.map((id) => ({ ...record('', '1'), id }) as Transaction))).toBe(unique);
+});

@@ -1,0 +1,118 @@
+import type { BudgetConfig, Transaction } from '../domain';
+
+/** The document's three parts, as the store holds them. */
+export interface DocumentParts {
+  transactions: readonly Transaction[];
+  config: BudgetConfig;
+  importedHashes: readonly string[];
+}
+
+/** What changed between two states, record by record: the unit sync carries. */
+export interface RecordChanges {
+  /** Whole records, new or changed. */
+  put: Transaction[];
+  /** Ids of removed records. */
+  remove: string[];
+  /** The whole config, when any key changed. */
+  config?: BudgetConfig;
+  /** Hashes added; the set only grows across devices. */
+  hashes?: string[];
+}
+
+/** Kept by each device for itself: which budget its folder holds. */
+export const DEVICE_CONFIG_KEY = 'idBudgetSync';
+
+const FIELD_ORDER = ['id', 'date', 'cycle', 'description', 'montant', 'panier', 'sousCategorie'];
+
+/**
+ * The changes from `before` to `after`. The store replaces what it changes,
+ * never changing a record in place, so a record not found by identity in
+ * `before` is new or changed.
+ */
+export function diffParts(before: DocumentParts, after: DocumentParts): RecordChanges {
+  const changes: RecordChanges = { put: [], remove: [] };
+  if (before.transactions !== after.transactions) {
+    const kept = new Set(before.transactions);
+    const ids = new Set(after.transactions.map((t) => t.id));
+    changes.put = after.transactions.filter((t) => !kept.has(t));
+    changes.remove = [...new Set(before.transactions.map((t) => t.id).filter((id) => !ids.has(id)))];
+  }
+  if (before.config !== after.config) changes.config = after.config;
+  if (before.importedHashes !== after.importedHashes) {
+    const known = new Set(before.importedHashes);
+    changes.hashes = after.importedHashes.filter((hash) => !known.has(hash));
+  }
+  return changes;
+}
+
+/** True when every record has an id of its own: sync keys records by it. */
+export function idsAreUnique(transactions: readonly Transaction[]): boolean {
+  const seen = new Set<unknown>();
+  for (const t of transactions) {
+    if (typeof t.id !== 'string' || t.id === '' || seen.has(t.id)) return false;
+    seen.add(t.id);
+  }
+  return true;
+}
+
+/**
+ * `changes` applied to `parts`. A changed record keeps its place; a new one
+ * goes before the first record of an earlier date (the list runs newest
+ * first), so a peer's entries land among their days. The device's own
+ * budget id is kept.
+ */
+export function applyChanges(parts: DocumentParts, changes: RecordChanges): DocumentParts {
+  const byId = new Map(changes.put.map((t) => [t.id, t]));
+  const removed = new Set(changes.remove);
+  const placed = new Set<string>();
+  const kept: Transaction[] = [];
+  for (const t of parts.transactions) {
+    if (removed.has(t.id)) continue;
+    const remote = byId.get(t.id);
+    if (remote && !placed.has(t.id)) {
+      placed.add(t.id);
+      kept.push(sameOrder(t, remote));
+    } else kept.push(t);
+  }
+  const added = changes.put.filter((t) => !placed.has(t.id) && !removed.has(t.id)).map((t) => sameOrder(undefined, t));
+  const transactions = added.length > 0 ? mergeByDate(kept, added) : kept;
+  let config = parts.config;
+  if (changes.config) {
+    config = { ...changes.config };
+    delete config[DEVICE_CONFIG_KEY];
+    if (parts.config[DEVICE_CONFIG_KEY] !== undefined) config[DEVICE_CONFIG_KEY] = parts.config[DEVICE_CONFIG_KEY];
+  }
+  let importedHashes = parts.importedHashes;
+  if (changes.hashes?.length) {
+    const known = new Set(importedHashes);
+    importedHashes = [...importedHashes, ...new Set(changes.hashes.filter((h) => !known.has(h)))];
+  }
+  const unchanged = transactions.length === parts.transactions.length && transactions.every((t, i) => t === parts.transactions[i]);
+  return { transactions: unchanged ? parts.transactions : transactions, config, importedHashes };
+}
+
+// A changed record keeps its key order (the backup's text stays stable); a new one takes the usual order.
+function sameOrder(existing: Transaction | undefined, remote: Transaction): Transaction {
+  const order = existing ? Object.keys(existing) : FIELD_ORDER;
+  const entries = order.filter((key) => Object.hasOwn(remote, key)).map((key) => [key, remote[key as keyof Transaction]]);
+  for (const [key, value] of Object.entries(remote)) if (!order.includes(key)) entries.push([key, value]);
+  return Object.fromEntries(entries) as Transaction;
+}
+
+// One pass: `added`, newest first, goes in before the first kept record of an earlier date.
+function mergeByDate(kept: Transaction[], added: Transaction[]): Transaction[] {
+  const sorted = added.slice().sort((a, b) => dateOf(b).localeCompare(dateOf(a)));
+  const out: Transaction[] = [];
+  let next = 0;
+  for (const t of kept) {
+    const date = typeof t.date === 'string' ? t.date : null;
+    while (date !== null && next < sorted.length && dateOf(sorted[next]) > date) out.push(sorted[next++]);
+    out.push(t);
+  }
+  while (next < sorted.length) out.push(sorted[next++]);
+  return out;
+}
+
+function dateOf(t: Transaction): string {
+  return typeof t.date === 'string' ? t.date : '';
+}

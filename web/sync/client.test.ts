@@ -1,0 +1,125 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { DEFAULT_CONFIG, type Transaction } from '../domain';
+import { BudgetStore } from '../store';
+import { SyncClient } from './client.svelte';
+import { SyncEngine } from './engine';
+import { FakeFolder } from './fake-bridge';
+import { serve } from './service';
+import { readSyncSettings } from './settings';
+
+const PEER = 'bbbbbbbb-0000-4000-8000-000000000002';
+
+const record = (id: string, extra: Partial<Transaction> = {}): Transaction => ({
+  id, date: '2024-03-01', cycle: '2024 mars', description: id, montant: -10, panier: 'Besoin', sousCategorie: 'Autre', ...extra,
+});
+
+class MemoryStorage {
+  #items = new Map<string, string>();
+  getItem(key: string) {
+    return this.#items.get(key) ?? null;
+  }
+  setItem(key: string, value: string) {
+    this.#items.set(key, value);
+  }
+}
+
+const memoryStates = () => {
+  const saved = new Map();
+  return { load: async (id: string) => saved.get(id), save: async (id: string, state: unknown) => void saved.set(id, state) };
+};
+
+/** The page's client with its worker on a message channel, as in the window. */
+async function page(folder: FakeFolder, transactions: Transaction[]) {
+  const store = new BudgetStore(
+    { load: async () => ({ version: 1, transactions, config: DEFAULT_CONFIG, importedHashes: [] }), save: async () => {} },
+    { keep: async () => {}, list: async () => [], read: async () => '' },
+  );
+  await store.init();
+  const client = new SyncClient(store, folder.bridge(), () => {
+    const channel = new MessageChannel();
+    serve(channel.port2 as never, memoryStates());
+    return Object.assign(channel.port1, { terminate: () => channel.port1.close() }) as never;
+  });
+  return { store, client };
+}
+
+async function peer(folder: FakeFolder, budgetId: string, transactions: Transaction[]) {
+  const engine = new SyncEngine(folder.bridge(), memoryStates(), () => {});
+  await engine.open({ folder: '/sync', device: PEER, budgetId, parts: { transactions, config: DEFAULT_CONFIG, importedHashes: [] } });
+  return engine;
+}
+
+const ownFiles = (folder: FakeFolder) => [...folder.files.keys()].filter((path) => !path.includes(PEER));
+
+beforeEach(() => {
+  vi.stubGlobal('localStorage', new MemoryStorage());
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+describe('the page’s client', () => {
+  it('turning sync on keeps the budget id in the document and the device’s settings, never the passphrase', async () => {
+    const folder = new FakeFolder();
+    const { store, client } = await page(folder, [record('a')]);
+    await client.enable('/sync', 'secret');
+    expect(client.on).toBe(true);
+    expect(store.config.idBudgetSync).toMatch(/^[0-9a-f-]{36}$/);
+    const stored = JSON.stringify(readSyncSettings());
+    expect(stored).not.toContain('secret');
+    expect(readSyncSettings()).toMatchObject({ on: true, folder: '/sync', check: expect.stringMatching(/^[0-9a-f]{32}$/) });
+    expect(ownFiles(folder)).toHaveLength(1);
+  });
+
+  it('a peer’s change is one undoable store change, labelled, and is not sent back', async () => {
+    const folder = new FakeFolder();
+    const { store, client } = await page(folder, [record('a')]);
+    await client.enable('/sync', '');
+    const engine = await peer(folder, store.config.idBudgetSync!, [record('p')]);
+    await engine.flush();
+    const written = ownFiles(folder).length;
+    (globalThis as { tallybookSyncChanged?: () => void }).tallybookSyncChanged?.();
+    await vi.waitFor(() => expect(store.transactions.map((t) => t.id)).toEqual(['a', 'p']));
+    expect(store.lastChange?.label).toBe('Synchronisation');
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    expect(ownFiles(folder)).toHaveLength(written);
+
+    store.undo();
+    expect(store.transactions.map((t) => t.id)).toEqual(['a']);
+    // Undoing it is this device's change, so the peer sees it too.
+    await vi.waitFor(() => expect(ownFiles(folder).length).toBeGreaterThan(written), { timeout: 2000 });
+  });
+
+  it('records restored without ids of their own get fresh ones before they are synced', async () => {
+    const folder = new FakeFolder();
+    const { store, client } = await page(folder, []);
+    await client.enable('/sync', '');
+    store.restore({ version: 1, transactions: [record('x'), record('x'), { ...record('y'), id: undefined as never }], config: DEFAULT_CONFIG, importedHashes: [] });
+    const ids = store.transactions.map((t) => t.id);
+    expect(new Set(ids).size).toBe(3);
+    expect(ids[0]).toBe('x');
+    store.undo();
+    expect(store.transactions).toEqual([]);
+  });
+
+  it('a folder holding another budget is refused and sync stays off', async () => {
+    const folder = new FakeFolder();
+    folder.files.set(`11111111-2222-4333-8444-555555555555/${PEER}/000000000001.update`, '');
+    const { store, client } = await page(folder, [record('a')]);
+    store.applySynced({ config: { ...store.config, idBudgetSync: '99999999-2222-4333-8444-555555555555' } }, { label: 'x', destructive: false });
+    await client.enable('/sync', '');
+    expect(client.on).toBe(false);
+    expect(client.error).toBe('Ce dossier contient un autre budget : la synchronisation est refusée.');
+    expect(readSyncSettings()?.on).not.toBe(true);
+  });
+
+  it('the folder disappearing stops sync with a message and keeps the records', async () => {
+    const folder = new FakeFolder();
+    const { store, client } = await page(folder, [record('a')]);
+    await client.enable('/sync', '');
+    (globalThis as { tallybookSyncChanged?: (e: object) => void }).tallybookSyncChanged?.({ removed: true });
+    await vi.waitFor(() => expect(client.on).toBe(false));
+    expect(client.error).toBe('Le dossier de synchronisation a disparu : la synchronisation est arrêtée.');
+    expect(store.transactions.map((t) => t.id)).toEqual(['a']);
+  });
+});

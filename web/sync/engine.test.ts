@@ -1,0 +1,163 @@
+import { describe, expect, it } from 'vitest';
+import { DEFAULT_CONFIG, type Transaction } from '../domain';
+import { toBase64 } from './bridge';
+import type { DocumentParts } from './changes';
+import { COMPACT_AFTER, OTHER_BUDGET, SyncEngine, WRONG_PASSPHRASE, type EngineEvent, type SavedState } from './engine';
+import { FakeFolder } from './fake-bridge';
+
+const A = 'aaaaaaaa-0000-4000-8000-000000000001';
+const B = 'bbbbbbbb-0000-4000-8000-000000000002';
+const C = 'cccccccc-0000-4000-8000-000000000003';
+const BUDGET = '11111111-2222-4333-8444-555555555555';
+
+const record = (id: string, extra: Partial<Transaction> = {}): Transaction => ({
+  id, date: '2024-03-01', cycle: '2024 mars', description: id, montant: -10, panier: 'Besoin', sousCategorie: 'Autre', ...extra,
+});
+const parts = (transactions: Transaction[], idBudgetSync?: string): DocumentParts => ({
+  transactions, config: idBudgetSync ? { ...DEFAULT_CONFIG, idBudgetSync } : DEFAULT_CONFIG, importedHashes: [],
+});
+
+class MemoryStates {
+  readonly saved = new Map<string, SavedState>();
+  async load(id: string) {
+    return this.saved.get(id);
+  }
+  async save(id: string, state: SavedState) {
+    this.saved.set(id, state);
+  }
+}
+
+function device(folder: FakeFolder, states = new MemoryStates()) {
+  const events: EngineEvent[] = [];
+  const engine = new SyncEngine(folder.bridge(), states, (event) => events.push(event));
+  const remote = () => events.flatMap((e) => (e.type === 'remote' ? [e] : []));
+  const status = () => events.filter((e) => e.type === 'status').at(-1) as Extract<EngineEvent, { type: 'status' }> | undefined;
+  return { engine, events, remote, status, states };
+}
+
+const open = (d: Device, doc: DocumentParts, extra: { passphrase?: string } = {}) =>
+  d.engine.open({ folder: '/sync', device: d.id, parts: doc, budgetId: doc.config.idBudgetSync, ...extra });
+
+type Device = ReturnType<typeof named>;
+
+function named(folder: FakeFolder, id: string, states?: MemoryStates) {
+  return { ...device(folder, states), id };
+}
+
+describe('joining', () => {
+  it.each<[string, string[], string | undefined, 'new' | 'adopt' | 'refused']>([
+    ['no id, empty folder', [], undefined, 'new'],
+    ['no id, one budget', [BUDGET], undefined, 'adopt'],
+    ['no id, two budgets', [BUDGET, C], undefined, 'refused'],
+    ['its id, folder with it', [BUDGET, C], BUDGET, 'adopt'],
+    ['its id, empty folder', [], BUDGET, 'adopt'],
+    ['its id, folder with another only', [C], BUDGET, 'refused'],
+  ])('%s', async (_name, budgets, own, outcome) => {
+    const folder = new FakeFolder();
+    for (const budget of budgets) folder.files.set(`${budget}/${B}/000000000001.update`, '');
+    const result = await open(named(folder, A), parts([record('a')], own));
+    if (outcome === 'refused') expect(result).toEqual({ ok: false, message: OTHER_BUDGET });
+    else if (outcome === 'adopt') expect(result).toMatchObject({ ok: true, budgetId: BUDGET });
+    else expect(result).toMatchObject({ ok: true, budgetId: expect.not.stringMatching(BUDGET) });
+    const written = [...folder.files.keys()].filter((path) => path.includes(`/${A}/`));
+    expect(written).toHaveLength(outcome === 'refused' ? 0 : 1);
+  });
+});
+
+describe('two devices', () => {
+  async function joined() {
+    const folder = new FakeFolder();
+    const one = named(folder, A);
+    const two = named(folder, B);
+    await open(one, parts([record('a'), record('b')], BUDGET));
+    await open(two, parts([record('c')], BUDGET));
+    await one.engine.pull();
+    return { folder, one, two };
+  }
+
+  it('each gets the other’s records', async () => {
+    const { one, two } = await joined();
+    expect(two.remote()[0].changes.put.map((t) => t.id).sort()).toEqual(['a', 'b']);
+    expect(one.remote()[0].changes.put.map((t) => t.id)).toEqual(['c']);
+  });
+
+  it('an edit travels as one small file and nothing else is sent back', async () => {
+    const { folder, one, two } = await joined();
+    one.engine.local({ put: [record('a', { montant: -42 })], remove: [] });
+    await one.engine.flush();
+    const before = two.remote().length;
+    await two.engine.pull();
+    expect(two.remote().slice(before)).toEqual([{ type: 'remote', changes: { put: [record('a', { montant: -42 })], remove: [] }, concurrent: [] }]);
+    expect(Math.max(...[...folder.files.values()].slice(-1).map((data) => data.length))).toBeLessThan(400);
+  });
+
+  it('a damaged file is skipped and reported, the others still apply', async () => {
+    const { folder, one, two } = await joined();
+    folder.files.set(`${BUDGET}/${A}/000000000050.update`, toBase64(new TextEncoder().encode('TBSY garbage')));
+    one.engine.local({ put: [record('d')], remove: [] });
+    await one.engine.flush();
+    await two.engine.pull();
+    expect(two.remote().at(-1)!.changes.put.map((t) => t.id)).toEqual(['d']);
+    expect(two.status()!.skipped).toEqual([{ device: A, name: '000000000050.update', reason: 'fichier tronqué' }]);
+    expect(two.status()!.error).toBeNull();
+  });
+
+  it('own files past the limit become one snapshot, and a newcomer still gets everything', async () => {
+    const { folder, one } = await joined();
+    for (let i = 0; i <= COMPACT_AFTER; i += 1) {
+      one.engine.local({ put: [record(`n${i}`)], remove: [] });
+      await one.engine.flush();
+    }
+    const own = [...folder.files.keys()].filter((path) => path.includes(`/${A}/`));
+    expect(own.length).toBeLessThan(3);
+    const three = named(folder, C);
+    await open(three, parts([], BUDGET));
+    const ids = three.remote().flatMap((e) => e.changes.put.map((t) => t.id));
+    expect(ids).toEqual(expect.arrayContaining(['a', 'b', 'c', 'n0', `n${COMPACT_AFTER}`]));
+  });
+
+  it('a failed write is reported, kept, and written on the next attempt', async () => {
+    const { folder, one, two } = await joined();
+    folder.failWrites = { error: 'read-only', message: 'Dossier en lecture seule' };
+    one.engine.local({ put: [record('e')], remove: [] });
+    await one.engine.flush();
+    expect(one.status()!.error).toBe('Dossier en lecture seule');
+    folder.failWrites = null;
+    await one.engine.flush();
+    await two.engine.pull();
+    expect(two.remote().at(-1)!.changes.put.map((t) => t.id)).toEqual(['e']);
+  });
+});
+
+describe('passphrase', () => {
+  it('a device with another passphrase reads nothing and says so', async () => {
+    const folder = new FakeFolder();
+    const one = named(folder, A);
+    await open(one, parts([record('a')], BUDGET), { passphrase: 'juste' });
+    const two = named(folder, B);
+    await open(two, parts([], BUDGET), { passphrase: 'fausse' });
+    expect(two.remote()).toEqual([]);
+    expect(two.status()!.error).toBe(WRONG_PASSPHRASE);
+    const three = named(folder, C);
+    await open(three, parts([], BUDGET), { passphrase: 'juste' });
+    expect(three.remote()[0].changes.put.map((t) => t.id)).toEqual(['a']);
+  });
+});
+
+describe('a later run', () => {
+  it('sends what the store changed while closed and gives back what the store never saved', async () => {
+    const folder = new FakeFolder();
+    const states = new MemoryStates();
+    const first = named(folder, A, states);
+    await open(first, parts([record('a'), record('b')], BUDGET));
+    await first.engine.close();
+    const again = named(folder, A, states);
+    await open(again, parts([record('a', { montant: -1 })], BUDGET));
+    expect(again.remote()[0].changes.put.map((t) => t.id)).toEqual(['b']);
+    const peer = named(folder, B);
+    await open(peer, parts([], BUDGET));
+    const got = peer.remote().flatMap((e) => e.changes.put);
+    expect(got.find((t) => t.id === 'a')!.montant).toBe(-1);
+    expect(got.map((t) => t.id).sort()).toEqual(['a', 'b']);
+  });
+});

@@ -1,0 +1,334 @@
+import * as Y from 'yjs';
+import type { Transaction } from '../domain';
+import { BridgeError, call, fromBase64, isUuid, sequenceOf, toBase64, updateName, type Bridge } from './bridge';
+import type { DocumentParts, RecordChanges } from './changes';
+import { open, seal, UnreadableFile } from './envelope';
+import { SyncedBudget } from './mapping';
+import { deriveKey, type SyncKey } from './passphrase';
+
+export const OTHER_BUDGET = 'Ce dossier contient un autre budget : la synchronisation est refusée.';
+export const WRONG_PASSPHRASE = 'Phrase secrète incorrecte.';
+
+/** Own files past this count are folded into one snapshot. */
+export const COMPACT_AFTER = 16;
+
+/** What the worker keeps of a budget between runs, in its own database. */
+export interface SavedState {
+  update: Uint8Array;
+  sequence: number;
+  /** Device → names of its files already applied. */
+  applied: Record<string, string[]>;
+  ownClients: number[];
+  key: SyncKey | null;
+}
+
+export interface StateStore {
+  load(budgetId: string): Promise<SavedState | undefined>;
+  save(budgetId: string, state: SavedState): Promise<void>;
+}
+
+export interface OpenRequest {
+  folder: string;
+  device: string;
+  /** The document's `idBudgetSync`, when it has one. */
+  budgetId?: string;
+  /** Given when sync is turned on with one; later runs use the kept key. */
+  passphrase?: string;
+  parts: DocumentParts;
+}
+
+export type OpenResult = { ok: true; budgetId: string; check: string | null } | { ok: false; message: string };
+
+export interface SkippedFile {
+  device: string;
+  name: string;
+  reason: string;
+}
+
+/** A record whose field two devices changed concurrently; the record as it now stands. */
+export interface ConcurrentRecord {
+  field: string;
+  record: Transaction;
+}
+
+export type EngineEvent =
+  | { type: 'remote'; changes: RecordChanges; concurrent: ConcurrentRecord[] }
+  | { type: 'status'; at: number; skipped: SkippedFile[]; error: string | null };
+
+const WRITE_DELAY_MS = 200;
+
+/**
+ * One device's side of a synced budget, in the worker: the Yjs document, the
+ * device's update files, and the files of every other device of the budget.
+ * Operations on the folder run one at a time.
+ */
+export class SyncEngine {
+  readonly #bridge: Bridge;
+  readonly #states: StateStore;
+  readonly #emit: (event: EngineEvent) => void;
+  #budget: SyncedBudget | null = null;
+  #budgetId = '';
+  #device = '';
+  #key: SyncKey | null = null;
+  #sequence = 0;
+  #applied = new Map<string, Set<string>>();
+  #ownFiles = new Set<string>();
+  #skipped = new Map<string, SkippedFile>();
+  #outgoing: Uint8Array[] = [];
+  #error: string | null = null;
+  #queue: Promise<unknown> = Promise.resolve();
+  #writeTimer: ReturnType<typeof setTimeout> | undefined;
+
+  constructor(bridge: Bridge, states: StateStore, emit: (event: EngineEvent) => void) {
+    this.#bridge = bridge;
+    this.#states = states;
+    this.#emit = emit;
+  }
+
+  get budget(): SyncedBudget | null {
+    return this.#budget;
+  }
+
+  /**
+   * Opens the folder and joins its budget: a document that never synced
+   * adopts the folder's only budget or starts one; a folder holding other
+   * budgets only is refused. Then writes what the device has and reads the rest.
+   */
+  open(request: OpenRequest): Promise<OpenResult> {
+    return this.#serial(async () => {
+      const { budgets } = await call<{ budgets: string[] }>(this.#bridge, { op: 'open', folder: request.folder, device: request.device });
+      const budgetId = chooseBudget(request.budgetId, budgets.filter(isUuid));
+      if (!budgetId) {
+        await call(this.#bridge, { op: 'close' });
+        return { ok: false, message: OTHER_BUDGET };
+      }
+      this.#budgetId = budgetId;
+      this.#device = request.device;
+      const saved = await this.#states.load(budgetId);
+      this.#key = request.passphrase ? await deriveKey(request.passphrase, budgetId) : (saved?.key ?? null);
+      this.#startBudget(saved);
+      this.#reconcile(request.parts, saved !== undefined);
+      await this.#writeOutgoing();
+      await this.#pull();
+      return { ok: true, budgetId, check: this.#key ? hex(this.#key.check) : null };
+    });
+  }
+
+  /** This device's changes; written to its folder shortly after, together with any that follow. */
+  local(changes: RecordChanges): void {
+    this.#budget?.writeLocal(changes);
+    if (this.#writeTimer === undefined) {
+      this.#writeTimer = setTimeout(() => void this.flush(), WRITE_DELAY_MS);
+    }
+  }
+
+  /** Writes pending changes now. */
+  flush(): Promise<void> {
+    clearTimeout(this.#writeTimer);
+    this.#writeTimer = undefined;
+    return this.#serial(() => this.#writeOutgoing());
+  }
+
+  /** Reads and applies every file not applied yet (the folder changed). */
+  pull(): Promise<void> {
+    return this.#serial(() => this.#pull());
+  }
+
+  /** Stops syncing: pending changes are written first. */
+  async close(): Promise<void> {
+    await this.flush();
+    await this.#serial(async () => {
+      await this.#save();
+      await call(this.#bridge, { op: 'close' }).catch(() => {});
+      this.#budget = null;
+    });
+  }
+
+  #startBudget(saved: SavedState | undefined): void {
+    const doc = new Y.Doc();
+    if (saved) Y.applyUpdate(doc, saved.update, 'saved');
+    this.#budget = new SyncedBudget(doc, saved?.ownClients);
+    this.#sequence = saved?.sequence ?? 0;
+    this.#applied = new Map(Object.entries(saved?.applied ?? {}).map(([device, names]) => [device, new Set(names)]));
+    this.#outgoing = [];
+    this.#skipped.clear();
+    doc.on('update', (update: Uint8Array, origin: unknown) => {
+      if (origin === 'local') this.#outgoing.push(update);
+    });
+  }
+
+  /**
+   * Brings the store's document in. The first time, all of it; later, what
+   * the store has that the document lacks (the store wins on a field, as the
+   * user last saw it) while records only the document has go back to the
+   * store: a change the store had not saved yet is never taken for a deletion.
+   */
+  #reconcile(parts: DocumentParts, known: boolean): void {
+    const budget = this.#budget!;
+    if (!known) {
+      budget.writeLocal({ put: [...parts.transactions], remove: [], config: parts.config, hashes: [...parts.importedHashes] });
+      return;
+    }
+    const view = budget.parts();
+    const stored = new Map(view.transactions.map((t) => [t.id, t]));
+    const ids = new Set(parts.transactions.map((t) => t.id));
+    const put = parts.transactions.filter((t) => JSON.stringify(stored.get(t.id)) !== JSON.stringify(sortedFields(t, stored.get(t.id))));
+    const hashes = new Set(parts.importedHashes);
+    budget.writeLocal({ put, remove: [], config: parts.config, hashes: [...parts.importedHashes] });
+    const back = view.transactions.filter((t) => !ids.has(t.id));
+    const missing = view.importedHashes.filter((h) => !hashes.has(h));
+    if (back.length > 0 || missing.length > 0) {
+      this.#emit({ type: 'remote', changes: { put: back, remove: [], hashes: missing }, concurrent: [] });
+    }
+  }
+
+  async #writeOutgoing(): Promise<void> {
+    if (!this.#budget || this.#outgoing.length === 0) return;
+    const update = Y.mergeUpdates(this.#outgoing);
+    const count = this.#outgoing.length;
+    try {
+      await this.#write(update);
+      this.#outgoing.splice(0, count);
+      if (this.#ownFiles.size > COMPACT_AFTER) await this.#compact();
+      this.#error = null;
+    } catch (error) {
+      // Kept for the next attempt; local work goes on.
+      this.#error = messageOf(error);
+    }
+    this.#report();
+    await this.#save();
+  }
+
+  async #write(update: Uint8Array): Promise<string> {
+    const name = updateName(this.#sequence + 1);
+    const data = toBase64(await seal(update, this.#budgetId, this.#key));
+    await call(this.#bridge, { op: 'write', budget: this.#budgetId, device: this.#device, name, data });
+    this.#sequence += 1;
+    this.#ownFiles.add(name);
+    this.#markApplied(this.#device, name);
+    return name;
+  }
+
+  // One snapshot of everything this device wrote replaces its files; a crash between leaves both, which is harmless.
+  async #compact(): Promise<void> {
+    const replaced = [...this.#ownFiles];
+    const snapshot = await this.#write(this.#budget!.ownUpdate());
+    for (const name of replaced) {
+      await call(this.#bridge, { op: 'remove', budget: this.#budgetId, device: this.#device, name });
+      this.#ownFiles.delete(name);
+    }
+    this.#ownFiles = new Set([snapshot]);
+  }
+
+  async #pull(): Promise<void> {
+    if (!this.#budget) return;
+    try {
+      const { files } = await call<{ files: { device: string; name: string; size: number }[] }>(this.#bridge, {
+        op: 'list',
+        budget: this.#budgetId,
+      });
+      this.#noteListing(files);
+      let wrongKey = false;
+      for (const file of files) {
+        if (this.#isApplied(file.device, file.name) || this.#skipped.has(`${file.device}/${file.name}/${file.size}`)) continue;
+        const problem = await this.#apply(file.device, file.name);
+        if (!problem) continue;
+        wrongKey ||= problem.wrongKey;
+        this.#skipped.set(`${file.device}/${file.name}/${file.size}`, { device: file.device, name: file.name, reason: problem.message });
+      }
+      this.#error = wrongKey ? WRONG_PASSPHRASE : null;
+    } catch (error) {
+      this.#error = messageOf(error);
+    }
+    const { changes, concurrent } = this.#budget.takeRemote();
+    if (changes.put.length || changes.remove.length || changes.config || changes.hashes) {
+      const records = concurrent.flatMap(({ id, field }) => {
+        const record = this.#budget!.record(id);
+        return record ? [{ field, record }] : [];
+      });
+      this.#emit({ type: 'remote', changes, concurrent: records });
+    }
+    this.#report();
+    await this.#save();
+  }
+
+  async #apply(device: string, name: string): Promise<UnreadableFile | null> {
+    try {
+      const { data } = await call<{ data: string }>(this.#bridge, { op: 'read', budget: this.#budgetId, device, name });
+      const update = await open(fromBase64(data), this.#budgetId, this.#key);
+      this.#budget!.applyRemote(update);
+      this.#markApplied(device, name);
+      return null;
+    } catch (error) {
+      if (error instanceof UnreadableFile) return error;
+      // A file removed by its device's compaction meanwhile is not a fault.
+      if (error instanceof BridgeError && error.code === 'missing') return null;
+      return new UnreadableFile(error instanceof BridgeError ? error.message : 'contenu endommagé');
+    }
+  }
+
+  #noteListing(files: { device: string; name: string }[]): void {
+    const present = new Map<string, Set<string>>();
+    for (const { device, name } of files) {
+      if (!present.has(device)) present.set(device, new Set());
+      present.get(device)!.add(name);
+    }
+    // Names a device removed are forgotten; its own files are counted for compaction.
+    for (const [device, names] of this.#applied) {
+      for (const name of names) if (!present.get(device)?.has(name)) names.delete(name);
+    }
+    this.#ownFiles = present.get(this.#device) ?? new Set();
+    for (const name of this.#ownFiles) this.#sequence = Math.max(this.#sequence, sequenceOf(name) ?? 0);
+  }
+
+  #isApplied(device: string, name: string): boolean {
+    return this.#applied.get(device)?.has(name) ?? false;
+  }
+
+  #markApplied(device: string, name: string): void {
+    if (!this.#applied.has(device)) this.#applied.set(device, new Set());
+    this.#applied.get(device)!.add(name);
+  }
+
+  #report(): void {
+    this.#emit({ type: 'status', at: Date.now(), skipped: [...this.#skipped.values()], error: this.#error });
+  }
+
+  async #save(): Promise<void> {
+    if (!this.#budget) return;
+    await this.#states.save(this.#budgetId, {
+      update: Y.encodeStateAsUpdate(this.#budget.doc),
+      sequence: this.#sequence,
+      applied: Object.fromEntries([...this.#applied].map(([device, names]) => [device, [...names]])),
+      ownClients: this.#budget.ownClients,
+      key: this.#key,
+    });
+  }
+
+  #serial<T>(task: () => Promise<T>): Promise<T> {
+    const run = this.#queue.then(task);
+    this.#queue = run.catch(() => {});
+    return run;
+  }
+}
+
+/** The budget a device joins, or null when the folder holds only others. */
+export function chooseBudget(current: string | undefined, inFolder: string[]): string | null {
+  if (current) return inFolder.length === 0 || inFolder.includes(current) ? current : null;
+  if (inFolder.length === 0) return crypto.randomUUID();
+  return inFolder.length === 1 ? inFolder[0] : null;
+}
+
+// The stored record's key order, so that the comparison is of values only.
+function sortedFields(record: Transaction, like: Transaction | undefined): Transaction | undefined {
+  if (!like) return record;
+  return Object.fromEntries(Object.keys(like).map((key) => [key, record[key as keyof Transaction]])) as unknown as Transaction;
+}
+
+function messageOf(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+function hex(bytes: Uint8Array): string {
+  return [...bytes].map((byte) => byte.toString(16).padStart(2, '0')).join('');
+}

@@ -1,0 +1,50 @@
+import type { Bridge, BridgeRequest } from './bridge';
+import type { RecordChanges } from './changes';
+import { SyncEngine, type EngineEvent, type OpenRequest, type OpenResult, type StateStore } from './engine';
+
+/** What the page asks of the worker. */
+export type ToWorker =
+  | { type: 'open'; request: OpenRequest }
+  | { type: 'local'; changes: RecordChanges }
+  | { type: 'changed' }
+  | { type: 'close' }
+  | { type: 'bridge-reply'; id: number; reply: Awaited<ReturnType<Bridge>> };
+
+/** What the worker tells the page. */
+export type FromWorker =
+  | EngineEvent
+  | { type: 'opened'; result: OpenResult }
+  | { type: 'closed' }
+  | { type: 'bridge'; id: number; request: BridgeRequest };
+
+export interface Port {
+  postMessage(message: unknown): void;
+  onmessage: ((event: MessageEvent) => void) | null;
+}
+
+/** Runs a sync engine behind `port`; its folder requests go out through the page. */
+export function serve(port: Port, states: StateStore): void {
+  const waiting = new Map<number, (reply: Awaited<ReturnType<Bridge>>) => void>();
+  let next = 0;
+  const bridge: Bridge = (request) =>
+    new Promise((resolve) => {
+      next += 1;
+      waiting.set(next, resolve);
+      port.postMessage({ type: 'bridge', id: next, request } satisfies FromWorker);
+    });
+  const post = (message: FromWorker) => port.postMessage(message);
+  const engine = new SyncEngine(bridge, states, post);
+  port.onmessage = ({ data }: MessageEvent<ToWorker>) => {
+    if (data.type === 'bridge-reply') {
+      waiting.get(data.id)?.(data.reply);
+      waiting.delete(data.id);
+    } else if (data.type === 'open') {
+      engine.open(data.request).then(
+        (result) => post({ type: 'opened', result }),
+        (error: unknown) => post({ type: 'opened', result: { ok: false, message: error instanceof Error ? error.message : String(error) } }),
+      );
+    } else if (data.type === 'local') engine.local(data.changes);
+    else if (data.type === 'changed') void engine.pull();
+    else if (data.type === 'close') void engine.close().finally(() => post({ type: 'closed' }));
+  };
+}
