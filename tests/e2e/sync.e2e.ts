@@ -2,6 +2,7 @@
 // namespace with loopback only (tests/e2e/run.sh provides it).
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { isDeepStrictEqual } from 'node:util';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { WebDriver } from 'selenium-webdriver';
 import { enter, type Entry } from './entry-form';
@@ -32,8 +33,15 @@ async function ledger(driver: WebDriver) {
 
 const descriptions = async (device: Device) => (await ledger(device.driver)).map((t) => t.description).sort();
 
+/** Both stores hold the same transactions (fields in any order), within 15 s. */
 async function converged(a: Device, b: Device): Promise<void> {
-  await expect.poll(async () => JSON.stringify(await ledger(a.driver)) === JSON.stringify(await ledger(b.driver)), { timeout: 15_000 }).toBe(true);
+  let both: Awaited<ReturnType<typeof ledger>>[] = [];
+  const same = async () => {
+    both = [await ledger(a.driver), await ledger(b.driver)];
+    return isDeepStrictEqual(both[0], both[1]);
+  };
+  await until('both stores alike', same, 15_000).catch(() => undefined);
+  expect(both[1]).toEqual(both[0]);
 }
 
 /** Both apps open with sync on, the second one joined to the first one's budget. */

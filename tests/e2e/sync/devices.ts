@@ -98,7 +98,8 @@ export class Device {
 /** Réglages → Synchronisation with `folder`, until the panel says it is on. */
 export async function turnOnSync(driver: WebDriver, folder: string): Promise<void> {
   await openTab(driver, 'Réglages');
-  const field = await labelled(driver, 'Dossier de synchronisation');
+  // The section is a module of its own, loaded as the tab opens.
+  const field = (await driver.wait(() => labelled(driver, 'Dossier de synchronisation').catch(() => null), 10_000))!;
   await field.clear();
   await field.sendKeys(folder);
   await click(driver, 'button', 'Activer la synchronisation');
