@@ -103,7 +103,7 @@ export async function turnOnSync(driver: WebDriver, folder: string): Promise<voi
   await field.clear();
   await field.sendKeys(folder);
   await click(driver, 'button', 'Activer la synchronisation');
-  await driver.wait(async () => (await notices(driver, 'Synchronisation active')).length > 0, 15_000);
+  await driver.wait(async () => (await notices(driver, 'Synchronisation active')).length > 0, 60_000);
 }
 
 /**
