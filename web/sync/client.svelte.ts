@@ -30,7 +30,7 @@ export class SyncClient {
   skipped = $state.raw<SkippedFile[]>([]);
   concurrent = $state.raw<ConcurrentRecord[]>([]);
   readonly #store: BudgetStore;
-  readonly #bridge: Bridge | undefined;
+  readonly #bridgeOf: () => Bridge | undefined;
   readonly #connect: () => Port & { terminate?(): void };
   #port: (Port & { terminate?(): void }) | null = null;
   #stopObserving: (() => void) | null = null;
@@ -38,14 +38,14 @@ export class SyncClient {
   #closed: (() => void) | null = null;
   #held: RecordChanges[] | null = null;
 
-  constructor(store: BudgetStore, bridge: Bridge | undefined, connect: () => Port & { terminate?(): void }) {
+  constructor(store: BudgetStore, bridge: () => Bridge | undefined, connect: () => Port & { terminate?(): void }) {
     this.#store = store;
-    this.#bridge = bridge;
+    this.#bridgeOf = bridge;
     this.#connect = connect;
   }
 
   get available(): boolean {
-    return this.#bridge !== undefined;
+    return this.#bridgeOf() !== undefined;
   }
 
   async defaultFolder(): Promise<string> {
@@ -93,7 +93,7 @@ export class SyncClient {
   }
 
   async #start(settings: SyncSettings, passphrase: string | undefined): Promise<void> {
-    if (!this.#bridge) {
+    if (!this.available) {
       this.error = NO_BRIDGE;
       return;
     }
@@ -165,7 +165,7 @@ export class SyncClient {
 
   async #receive(message: FromWorker): Promise<void> {
     if (message.type === 'bridge') {
-      const reply = await this.#bridge!(message.request).catch((error: unknown) => ({
+      const reply = await this.#bridgeOf()!(message.request).catch((error: unknown) => ({
         ok: false as const,
         error: 'io',
         message: error instanceof Error ? error.message : String(error),
@@ -198,15 +198,11 @@ export class SyncClient {
   }
 
   async #call<T>(request: { op: string } & Record<string, unknown>): Promise<T> {
-    if (!this.#bridge) throw new Error(NO_BRIDGE);
-    return call<T>(this.#bridge, request);
+    const bridge = this.#bridgeOf();
+    if (!bridge) throw new Error(NO_BRIDGE);
+    return call<T>(bridge, request);
   }
 }
 
-function pageBridge(): Bridge | undefined {
-  const bridge = platform.syncBridge();
-  return bridge as Bridge | undefined;
-}
-
 /** The page's one sync client. */
-export const sync = new SyncClient(pageStore, pageBridge(), () => platform.startSyncWorker() as unknown as Port & { terminate(): void });
+export const sync = new SyncClient(pageStore, () => platform.syncBridge() as Bridge | undefined, () => platform.startSyncWorker() as unknown as Port & { terminate(): void });

@@ -35,7 +35,8 @@ async function page(folder: FakeFolder, transactions: Transaction[]) {
     { keep: async () => {}, list: async () => [], read: async () => '' },
   );
   await store.init();
-  const client = new SyncClient(store, folder.bridge(), () => {
+  const bridge = folder.bridge();
+  const client = new SyncClient(store, () => bridge, () => {
     const channel = new MessageChannel();
     serve(channel.port2 as never, memoryStates());
     return Object.assign(channel.port1, { terminate: () => channel.port1.close() }) as never;
@@ -58,7 +59,7 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-describe('the page’s client', () => {
+describe('the page’s client', { timeout: 30_000 }, () => {
   it('turning sync on keeps the budget id in the document and the device’s settings, never the passphrase', async () => {
     const folder = new FakeFolder();
     const { store, client } = await page(folder, [record('a')]);

@@ -129,7 +129,8 @@ describe('two devices', () => {
   });
 });
 
-describe('passphrase', () => {
+// Each key costs 600,000 PBKDF2 rounds, on purpose.
+describe('passphrase', { timeout: 30_000 }, () => {
   it('a device with another passphrase reads nothing and says so', async () => {
     const folder = new FakeFolder();
     const one = named(folder, A);

@@ -56,6 +56,8 @@ export type EngineEvent =
   | { type: 'status'; at: number; skipped: SkippedFile[]; error: string | null };
 
 const WRITE_DELAY_MS = 200;
+/** The kept state is the whole document: written once things are quiet, not per file. */
+const SAVE_DELAY_MS = 1000;
 
 /**
  * One device's side of a synced budget, in the worker: the Yjs document, the
@@ -78,6 +80,7 @@ export class SyncEngine {
   #error: string | null = null;
   #queue: Promise<unknown> = Promise.resolve();
   #writeTimer: ReturnType<typeof setTimeout> | undefined;
+  #saveTimer: ReturnType<typeof setTimeout> | undefined;
 
   constructor(bridge: Bridge, states: StateStore, emit: (event: EngineEvent) => void) {
     this.#bridge = bridge;
@@ -196,7 +199,7 @@ export class SyncEngine {
       this.#error = messageOf(error);
     }
     this.#report();
-    await this.#save();
+    this.#scheduleSave();
   }
 
   async #write(update: Uint8Array): Promise<string> {
@@ -249,7 +252,7 @@ export class SyncEngine {
       this.#emit({ type: 'remote', changes, concurrent: records });
     }
     this.#report();
-    await this.#save();
+    this.#scheduleSave();
   }
 
   async #apply(device: string, name: string): Promise<UnreadableFile | null> {
@@ -294,7 +297,13 @@ export class SyncEngine {
     this.#emit({ type: 'status', at: Date.now(), skipped: [...this.#skipped.values()], error: this.#error });
   }
 
+  #scheduleSave(): void {
+    clearTimeout(this.#saveTimer);
+    this.#saveTimer = setTimeout(() => void this.#serial(() => this.#save()), SAVE_DELAY_MS);
+  }
+
   async #save(): Promise<void> {
+    clearTimeout(this.#saveTimer);
     if (!this.#budget) return;
     await this.#states.save(this.#budgetId, {
       update: Y.encodeStateAsUpdate(this.#budget.doc),

@@ -8,9 +8,10 @@ const update = new TextEncoder().encode('an update of some length, enough to dam
 
 let key: SyncKey;
 let otherKey: SyncKey;
+// Each key costs 600,000 PBKDF2 rounds, on purpose.
 beforeAll(async () => {
   [key, otherKey] = await Promise.all([deriveKey('cheval correct', BUDGET), deriveKey('cheval incorrect', BUDGET)]);
-});
+}, 30_000);
 
 async function reason(bytes: Uint8Array, withKey: SyncKey | null = null): Promise<string> {
   const error = await open(bytes, BUDGET, withKey).then(() => null, (e: unknown) => e);
@@ -42,7 +43,7 @@ describe.each([
   });
 });
 
-describe('passphrase', () => {
+describe('passphrase', { timeout: 30_000 }, () => {
   it('sealed bytes reveal nothing of the update', async () => {
     const sealed = await seal(update, BUDGET, key);
     expect(new TextDecoder().decode(sealed)).not.toContain('update');

@@ -1,4 +1,3 @@
-import { platform } from '../platform';
 import type { SavedState, StateStore } from './engine';
 
 const NAME = 'tallybook-sync';
@@ -6,7 +5,13 @@ const STORE = 'budgets';
 
 /** The worker's own copy of each budget's merged document, in its own database. */
 export class IndexedStates implements StateStore {
+  readonly #factory: IDBFactory;
   #db: Promise<IDBDatabase> | undefined;
+
+  // The worker's own database factory: the page's platform door stays out of the worker's bundle.
+  constructor(factory: IDBFactory) {
+    this.#factory = factory;
+  }
 
   async load(budgetId: string): Promise<SavedState | undefined> {
     const db = await this.#open();
@@ -25,7 +30,7 @@ export class IndexedStates implements StateStore {
 
   #open(): Promise<IDBDatabase> {
     this.#db ??= new Promise((resolve, reject) => {
-      const opening = platform.indexedDB().open(NAME, 1);
+      const opening = this.#factory.open(NAME, 1);
       opening.onupgradeneeded = () => opening.result.createObjectStore(STORE);
       opening.onsuccess = () => resolve(opening.result);
       opening.onerror = () => reject(opening.error);
