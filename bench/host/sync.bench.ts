@@ -50,7 +50,11 @@ async function oneEntry(a: Device, b: Device, run: number): Promise<number> {
   const description = `Mesure ${run}`;
   await openTab(b.driver, 'Historique');
   // The page notes when the list first shows the entry, frame by frame.
+  // Searched for, so that the entry shows among 20,000 whatever its place in the list.
   await b.driver.executeScript(`window.benchShown = undefined;
+    const search = document.querySelector('input[aria-label="Rechercher"]');
+    search.value = ${JSON.stringify(description)};
+    search.dispatchEvent(new Event('input', { bubbles: true }));
     const look = () => {
       const list = document.querySelector('ul[aria-label="Opérations"]');
       if (list && list.textContent.includes(${JSON.stringify(description)})) window.benchShown = performance.timeOrigin + performance.now();
