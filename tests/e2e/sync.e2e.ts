@@ -6,7 +6,7 @@ import { isDeepStrictEqual } from 'node:util';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { WebDriver } from 'selenium-webdriver';
 import { enter, type Entry } from './entry-form';
-import { openTab, storedTransactions, todayIso } from './pages';
+import { byText, openTab, scrollToMiddle, storedTransactions, todayIso } from './pages';
 import { Device, restore, stopAll, storedCount, tenThousand, twoDevices } from './sync/devices';
 
 let devices: Device[] = [];
@@ -117,6 +117,10 @@ describe.skipIf(!syncBuilt)('sync between two devices', () => {
       const peer = device.syncthing.peer.name;
       await device.driver.wait(async () => (await device.notices(peer)).some((t) => t.includes('connecté')), 10_000);
     }
+    // The panel as the user sees it with a real Syncthing beside it.
+    await scrollToMiddle(a.driver, await byText(a.driver, 'h4', 'Syncthing'));
+    mkdirSync('build/e2e-screenshots', { recursive: true });
+    writeFileSync('build/e2e-screenshots/sync-reglages.png', Buffer.from(await a.driver.takeScreenshot(), 'base64'));
     await enter(a.driver, entry('Cinéma Pathé', '12,50'));
     await expect.poll(() => descriptions(b), { timeout: 10_000 }).toEqual(['Cinéma Pathé']);
     await enter(b.driver, entry('Boulangerie', '3,20'));
