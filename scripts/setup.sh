@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev googletest libgtest-dev
   xvfb xauth dbus webkit2gtk-driver xdotool x11-utils curl
+  syncthing iproute2 util-linux
   clang libclang-rt-14-dev
   dpkg-dev file lintian appstream desktop-file-utils man-db imagemagick
   nodejs npm

@@ -1,5 +1,5 @@
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readlinkSync, realpathSync } from 'node:fs';
 import { promisify } from 'node:util';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -38,12 +38,16 @@ export class App {
     readonly pid: number,
   ) {}
 
-  static async start(home = freshHome()): Promise<App> {
+  /**
+   * `ownBus` gives the app a session bus of its own, as a second machine
+   * would have, rather than the caller's.
+   */
+  static async start(home = freshHome(), { ownBus = false } = {}): Promise<App> {
     const port = await freePort();
-    const webdriver = spawn('WebKitWebDriver', [`--port=${port}`], {
-      env: environment(home),
-      stdio: 'ignore',
-    });
+    const command = ['WebKitWebDriver', `--port=${port}`];
+    const [program, ...args] = ownBus ? ['dbus-run-session', '--', ...command] : command;
+    // In a group of its own, so that stopping it takes the bus and the driver together.
+    const webdriver = spawn(program!, args, { env: environment(home), stdio: 'ignore', detached: ownBus });
     await waitForPort(port);
     const driver = await new Builder()
       .usingServer(`http://127.0.0.1:${port}`)
@@ -52,7 +56,7 @@ export class App {
         'webkitgtk:browserOptions': { binary: BINARY, args: ['--automation'] },
       })
       .build();
-    return new App(home, driver, webdriver, onlyChild(webdriver.pid!));
+    return new App(home, driver, webdriver, appUnder(webdriver.pid!));
   }
 
   get downloads(): string {
@@ -86,7 +90,13 @@ export class App {
     this.stopped = true;
     process.kill(this.pid, 'SIGKILL');
     await exited(this.pid, 5000);
-    this.webdriver.kill();
+    this.endDriver();
+  }
+
+  private endDriver(): void {
+    // A detached driver leads its own process group: the bus goes with it.
+    if (this.webdriver.spawnargs[0] === 'dbus-run-session') process.kill(-this.webdriver.pid!, 'SIGTERM');
+    else this.webdriver.kill();
   }
 
   /** What the content security policy has refused since the page loaded. */
@@ -111,7 +121,7 @@ export class App {
       // WebKitWebDriver ends the app only after it has answered: stopping
       // the driver at once could leave the app running.
       if (!(await exited(this.pid, 3000))) process.kill(this.pid, 'SIGKILL');
-      this.webdriver.kill();
+      this.endDriver();
     }
     if (violations.length > 0) throw new Error(`refused by the content security policy: ${violations.join(', ')}`);
   }
@@ -119,10 +129,27 @@ export class App {
 
 const run = promisify(execFile);
 
-function onlyChild(pid: number): number {
-  const children = readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/);
-  if (children.length !== 1 || !children[0]) throw new Error(`WebKitWebDriver has children [${children}]`);
-  return Number(children[0]);
+/** The one app process among the descendants of `pid` (WebKitWebDriver, or the bus session around it). */
+function appUnder(pid: number): number {
+  const found: number[] = [];
+  for (let queue = [pid]; queue.length > 0; ) {
+    const next = queue.shift()!;
+    const children = readFileSync(`/proc/${next}/task/${next}/children`, 'utf8').trim().split(/\s+/).filter(Boolean).map(Number);
+    for (const child of children) {
+      if (executable(child) === realpathSync(BINARY)) found.push(child);
+      else queue.push(child);
+    }
+  }
+  if (found.length !== 1) throw new Error(`WebKitWebDriver runs ${found.length} apps: [${found}]`);
+  return found[0]!;
+}
+
+function executable(pid: number): string | undefined {
+  try {
+    return readlinkSync(`/proc/${pid}/exe`);
+  } catch {
+    return undefined; // gone, or a zombie
+  }
 }
 
 /** Waits up to `ms` for the process to end; tells whether it did. */

@@ -5,7 +5,7 @@ import { App } from './app';
 let app: App | undefined;
 afterEach(async () => app?.stop());
 
-it('opens on the dashboard in a Tallybook window with an 800 × 600 page and no host bridge', async () => {
+it('opens on the dashboard in a Tallybook window with an 800 × 600 page and no host bridge but sync\'s', async () => {
   app = await App.start();
   await app.ready();
   const { driver } = app;
@@ -13,9 +13,11 @@ it('opens on the dashboard in a Tallybook window with an 800 × 600 page and no 
   const size = await driver.executeScript('return [innerWidth, innerHeight]');
   expect(size).toEqual([800, 600]);
   const bridges = await driver.executeScript(
-    'return [typeof window.webkit?.messageHandlers, Object.keys(window).filter(k => /tauri|ipc|bridge|external/i.test(k))]',
+    `const handlers = window.webkit.messageHandlers;
+    return [typeof handlers.tallybookSync, ['tallybook', 'external', 'ipc'].map((n) => typeof handlers[n]),
+      Object.keys(window).filter(k => /tauri|ipc|bridge|external/i.test(k))]`,
   );
-  expect(bridges).toEqual(['undefined', []]);
+  expect(bridges).toEqual(['object', ['undefined', 'undefined', 'undefined'], []]);
   const body = await driver.findElement(By.css('body')).getText();
   expect(body).toContain('(auto)');
 });

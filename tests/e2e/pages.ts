@@ -45,6 +45,14 @@ export function byText(driver: WebDriver, css: string, text: string): Promise<We
   return driver.findElement(By.xpath(`//${css}[normalize-space(.)=${xpathLiteral(text)}]`));
 }
 
+/** The field a visible label names, by the label's `for`, by nesting, or by `aria-label`. */
+export function labelled(driver: WebDriver, label: string): Promise<WebElement> {
+  const text = xpathLiteral(label);
+  return driver.findElement(
+    By.xpath(`//*[@id=//label[normalize-space(.)=${text}]/@for] | //label[contains(., ${text})]//input | //input[@aria-label=${text}]`),
+  );
+}
+
 export async function click(driver: WebDriver, css: string, text: string): Promise<void> {
   await (await byText(driver, css, text)).click();
 }

@@ -1,0 +1,117 @@
+// Sync between two real windows through two real Syncthing daemons on
+// loopback: first sync of 10,000 + 10,000 transactions (files arrived to both
+// stores updated), one entry on one device shown on the other after Syncthing
+// delivered its file (median of 5), and start-up with sync on against off on
+// 10,000 transactions (median of 5 each). Run after scripts/build.sh, as root
+// or where user namespaces are allowed:
+//   tests/e2e/netns.sh dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" npx tsx bench/host/sync.bench.ts
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { App, freshHome } from '../../tests/e2e/app';
+import { enter } from '../../tests/e2e/entry-form';
+import { openTab, todayIso } from '../../tests/e2e/pages';
+import {
+  type Device, restore, stopAll, storedCount, tenThousand, turnOnSync, twoDevices,
+} from '../../tests/e2e/sync/devices';
+
+const RUNS = 5;
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
+const figures = (values: number[]) => `median ${median(values).toFixed(0)} ms  [${values.map((v) => v.toFixed(0)).join(', ')}]`;
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+async function until(test: () => boolean | Promise<boolean>, ms: number, step = 20): Promise<number> {
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(step)) if (await test()) return Date.now();
+  throw new Error(`not within ${ms} ms`);
+}
+
+async function firstSync(a: Device, b: Device): Promise<void> {
+  for (const device of [a, b]) await restore(device.driver, tenThousand(device.home));
+  await a.turnOnSync();
+  await until(() => a.files().length > 0, 60_000);
+  a.writer = a.files()[0]!.split('/')[1]!;
+  await until(() => b.filesOf(a.writer).length > 0, 60_000);
+  // B has A's files: it merges them as it joins.
+  const joined = Date.now();
+  const theirs = () => a.files().find((f) => !f.includes(a.writer));
+  const arriving = until(() => theirs() !== undefined, 60_000, 5);
+  await b.turnOnSync();
+  const bDone = await until(async () => (await storedCount(b.driver)) === 20_000, 60_000, 50);
+  const arrived = await arriving;
+  b.writer = theirs()!.split('/')[1]!;
+  const aDone = await until(async () => (await storedCount(a.driver)) === 20_000, 60_000, 50);
+  console.log('first sync, 10,000 + 10,000 transactions');
+  console.log(`  B: joining (A's files already there) to its store at 20,000   ${bDone - joined} ms`);
+  console.log(`  A: B's first file arrived to its store at 20,000             ${aDone - arrived} ms`);
+  console.log(`  files arriving at A to both stores updated                    ${Math.max(aDone, bDone) - arrived} ms`);
+}
+
+/** One entry on A; on B, the time from its file landing to the Historique list showing it. */
+async function oneEntry(a: Device, b: Device, run: number): Promise<number> {
+  const description = `Mesure ${run}`;
+  await openTab(b.driver, 'Historique');
+  // The page notes when the list first shows the entry, frame by frame.
+  // Searched for, so that the entry shows among 20,000 whatever its place in the list.
+  await b.driver.executeScript(`window.benchShown = undefined;
+    const search = document.querySelector('input[aria-label="Rechercher"]');
+    search.value = ${JSON.stringify(description)};
+    search.dispatchEvent(new Event('input', { bubbles: true }));
+    const look = () => {
+      const list = document.querySelector('ul[aria-label="Opérations"]');
+      if (list && list.textContent.includes(${JSON.stringify(description)})) window.benchShown = performance.timeOrigin + performance.now();
+      else requestAnimationFrame(look);
+    };
+    look();`);
+  const known = new Set(b.filesOf(a.writer));
+  // Watched while the entry is made: the file may land before the form confirms.
+  const landing = until(() => b.filesOf(a.writer).some((f) => !known.has(f)), 30_000, 2);
+  await enter(a.driver, { basket: 'Envie', subCategory: 'Sortie', description, amount: '1', date: todayIso() });
+  const landed = await landing;
+  await until(async () => (await b.driver.executeScript<number | null>('return window.benchShown ?? null')) !== null, 30_000);
+  return (await b.driver.executeScript<number>('return window.benchShown')) - landed;
+}
+
+/** Launch to the frame shown (the store loaded), for an app on `home`. */
+async function startUp(home: string): Promise<number> {
+  const start = Date.now();
+  const app = await App.start(home, { ownBus: true });
+  await app.ready();
+  const took = Date.now() - start;
+  await app.stop();
+  return took;
+}
+
+async function main(): Promise<void> {
+  console.log(`load average before: ${execFileSync('cut', ['-d ', '-f1-3', '/proc/loadavg'], { encoding: 'utf8' }).trim()}`);
+  const devices = await twoDevices();
+  const [a, b] = devices;
+  try {
+    await Promise.all([a.open(), b.open()]);
+    await firstSync(a, b);
+    const shown: number[] = [];
+    for (let run = 1; run <= RUNS; run++) shown.push(await oneEntry(a, b, run));
+    console.log(`one entry on A, its file landed in B's folder to B's list showing it: ${figures(shown)}`);
+  } finally {
+    await stopAll(devices);
+  }
+
+  // One document of 10,000 in two homes, sync turned on in one of them.
+  const [off, on] = [freshHome(), freshHome()];
+  const backup = tenThousand(off);
+  for (const home of [off, on]) {
+    const app = await App.start(home, { ownBus: true });
+    await app.ready();
+    await restore(app.driver, backup);
+    if (home === on) await turnOnSync(app.driver, join(on, 'Sync/Tallybook'));
+    await app.stop();
+  }
+  const [onTimes, offTimes] = [[] as number[], [] as number[]];
+  for (let run = 0; run < RUNS; run++) {
+    offTimes.push(await startUp(off));
+    onTimes.push(await startUp(on));
+  }
+  console.log('start-up to the frame shown, 10,000 transactions');
+  console.log(`  sync off ${figures(offTimes)}`);
+  console.log(`  sync on  ${figures(onTimes)}  ratio ${(median(onTimes) / median(offTimes)).toFixed(2)}`);
+}
+
+await main();

@@ -1,0 +1,137 @@
+// Two real Syncthing daemons (Debian's package) sharing one folder over
+// loopback. Meant for a private network namespace with only `lo` up
+// (tests/e2e/netns.sh): the addresses and ports are fixed, and every way
+// of reaching beyond the machine is switched off anyway.
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { createWriteStream, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { exited } from '../app';
+
+export const FOLDER_ID = 'tallybook';
+const API_KEY = 'tallybook-e2e-key';
+
+/** One daemon, its home under the app's `~/.config/syncthing` so the app finds its API key. */
+export class Syncthing {
+  private process?: ChildProcess;
+  peer!: Syncthing;
+
+  private constructor(
+    readonly name: string,
+    readonly home: string,
+    readonly folder: string,
+    readonly id: string,
+    readonly guiPort: number,
+    readonly listenPort: number,
+  ) {}
+
+  /**
+   * Two daemons that know each other by ID and static address and share
+   * `folders[0]` with `folders[1]` as one folder. Nothing is started yet.
+   */
+  static pair(homes: [string, string], folders: [string, string]): [Syncthing, Syncthing] {
+    const [a, b] = [0, 1].map((i) => {
+      const home = join(homes[i]!, '.config/syncthing');
+      return new Syncthing(`device-${'ab'[i]}`, home, folders[i]!, generate(home), 8384 + i, 22000 + i);
+    }) as [Syncthing, Syncthing];
+    [a.peer, b.peer] = [b, a];
+    for (const daemon of [a, b]) daemon.configure();
+    return [a, b];
+  }
+
+  private configure(): void {
+    // Syncthing refuses a folder whose root or marker is missing.
+    mkdirSync(join(this.folder, '.stfolder'), { recursive: true });
+    const devices = [this, this.peer]
+      .map((d) => `<device id="${d.id}" name="${d.name}"><address>tcp://127.0.0.1:${d.listenPort}</address></device>`)
+      .join('\n');
+    // A short rescan and a one-second watcher delay: a new file crosses in a second or two.
+    const folder = `<folder id="${FOLDER_ID}" label="Tallybook" path="${this.folder}" type="sendreceive"
+        rescanIntervalS="10" fsWatcherEnabled="true" fsWatcherDelayS="1">
+      <device id="${this.id}"></device><device id="${this.peer.id}"></device>
+    </folder>`;
+    const config = readFileSync(join(this.home, 'config.xml'), 'utf8')
+      .replace(/<device id=[\s\S]*?<\/device>/, `${folder}\n${devices}`)
+      .replace(/<address>127\.0\.0\.1:\d+<\/address>/, `<address>127.0.0.1:${this.guiPort}</address>`)
+      .replace(/<apikey>.*<\/apikey>/, `<apikey>${API_KEY}</apikey>`)
+      .replace(/<listenAddress>.*<\/listenAddress>/, `<listenAddress>tcp://127.0.0.1:${this.listenPort}</listenAddress>`)
+      .replace(/<(globalAnnounceEnabled|localAnnounceEnabled|relaysEnabled|natEnabled|startBrowser|crashReportingEnabled)>true</g, '<$1>false<')
+      .replace(/<urAccepted>0</, '<urAccepted>-1<')
+      .replace(/<autoUpgradeIntervalH>\d+</, '<autoUpgradeIntervalH>0<')
+      .replace(/<stunKeepaliveStartS>\d+</, '<stunKeepaliveStartS>0<');
+    writeFileSync(join(this.home, 'config.xml'), config);
+  }
+
+  async start(): Promise<void> {
+    const log = createWriteStream(join(this.home, 'syncthing.log'), { flags: 'a' });
+    this.process = spawn(
+      'syncthing',
+      ['serve', `--home=${this.home}`, '--no-browser', '--no-restart', '--no-upgrade'],
+      { env: { ...process.env, STNOUPGRADE: '1', STNORESTART: '1' }, stdio: ['ignore', 'pipe', 'pipe'] },
+    );
+    this.process.stdout!.pipe(log);
+    this.process.stderr!.pipe(log);
+    for (const end = Date.now() + 20_000; Date.now() < end; await sleep(100)) {
+      if (this.process.exitCode !== null) break;
+      if (await this.get('/rest/system/ping').catch(() => undefined)) return;
+    }
+    throw new Error(`${this.name} did not start; see ${join(this.home, 'syncthing.log')}`);
+  }
+
+  async stop(): Promise<void> {
+    const pid = this.process?.pid;
+    if (pid === undefined || this.process!.exitCode !== null) return;
+    this.process!.kill('SIGTERM');
+    if (!(await exited(pid, 5000))) this.process!.kill('SIGKILL');
+    this.process = undefined;
+  }
+
+  /** Waits until each daemon sees the other connected. */
+  async connected(ms = 20_000): Promise<void> {
+    for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) {
+      const { connections } = (await this.get('/rest/system/connections')) as {
+        connections: Record<string, { connected: boolean }>;
+      };
+      if (connections[this.peer.id]?.connected) return;
+    }
+    throw new Error(`${this.name} never connected to ${this.peer.name}`);
+  }
+
+  /** Stops exchanging the folder ("offline") or takes it up again. */
+  async pauseFolder(paused: boolean): Promise<void> {
+    await this.request('PATCH', `/rest/config/folders/${FOLDER_ID}`, { paused });
+  }
+
+  get(path: string): Promise<unknown> {
+    return this.request('GET', path);
+  }
+
+  private async request(method: string, path: string, body?: unknown): Promise<unknown> {
+    const response = await fetch(`http://127.0.0.1:${this.guiPort}${path}`, {
+      method,
+      headers: { 'X-API-Key': API_KEY, 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    if (!response.ok) throw new Error(`${this.name} ${method} ${path}: ${response.status}`);
+    const text = await response.text();
+    return text ? JSON.parse(text) : {};
+  }
+}
+
+/** A fresh key and config in `home`; the new device's ID. */
+function generate(home: string): string {
+  const output = execFileSync('syncthing', ['generate', `--home=${home}`, '--no-default-folder', '--skip-port-probing'], {
+    encoding: 'utf8',
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const id = /Device ID: (\S+)/.exec(output)?.[1] ?? /<device id="([^"]+)"/.exec(readFileSync(join(home, 'config.xml'), 'utf8'))?.[1];
+  if (!id) throw new Error(`no device ID from syncthing generate in ${home}`);
+  return id;
+}
+
+/** True when this process sees no network interface but `lo`. */
+export function loopbackOnly(): boolean {
+  const interfaces = readFileSync('/proc/net/dev', 'utf8').split('\n').slice(2).map((l) => l.split(':')[0]!.trim()).filter(Boolean);
+  return interfaces.length === 1 && interfaces[0] === 'lo';
+}
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
