@@ -72,11 +72,12 @@ describe('undo', () => {
   });
 });
 
-// Every write of the document fails from now on, as a full disk would make it.
-const FAIL_SAVES = `const put = IDBObjectStore.prototype.put;
-  IDBObjectStore.prototype.put = function (...args) {
-    if (this.name === 'app') throw new DOMException('disque plein', 'QuotaExceededError');
-    return put.apply(this, args);
+// Every write of the document fails from now on, as a full disk would make
+// it: the document is written by a worker, whose requests are refused here.
+const FAIL_SAVES = `const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (message, ...rest) {
+    if (message?.kind === 'save') throw new DOMException('disque plein', 'QuotaExceededError');
+    return post.call(this, message, ...rest);
   };`;
 
 describe('a save failure and an undo notice together', () => {

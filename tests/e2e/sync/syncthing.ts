@@ -3,7 +3,7 @@
 // (tests/e2e/netns.sh): the addresses and ports are fixed, and every way
 // of reaching beyond the machine is switched off anyway.
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
-import { createWriteStream, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createWriteStream, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { exited } from '../app';
 
@@ -66,13 +66,16 @@ export class Syncthing {
     this.process = spawn(
       'syncthing',
       ['serve', `--home=${this.home}`, '--no-browser', '--no-restart', '--no-upgrade'],
-      { env: { ...process.env, STNOUPGRADE: '1', STNORESTART: '1' }, stdio: ['ignore', 'pipe', 'pipe'] },
+      // A group of its own: Syncthing runs its daemon as a child, which must go with it.
+      { env: { ...process.env, STNOUPGRADE: '1', STNORESTART: '1' }, stdio: ['ignore', 'pipe', 'pipe'], detached: true },
     );
     this.process.stdout!.pipe(log);
     this.process.stderr!.pipe(log);
     for (const end = Date.now() + 20_000; Date.now() < end; await sleep(100)) {
       if (this.process.exitCode !== null) break;
-      if (await this.get('/rest/system/ping').catch(() => undefined)) return;
+      // A daemon left from an earlier journey could answer on the same port: only this one counts.
+      const status = (await this.get('/rest/system/status').catch(() => undefined)) as { myID?: string } | undefined;
+      if (status?.myID === this.id) return;
     }
     throw new Error(`${this.name} did not start; see ${join(this.home, 'syncthing.log')}`);
   }
@@ -80,8 +83,10 @@ export class Syncthing {
   async stop(): Promise<void> {
     const pid = this.process?.pid;
     if (pid === undefined || this.process!.exitCode !== null) return;
-    this.process!.kill('SIGTERM');
-    if (!(await exited(pid, 5000))) this.process!.kill('SIGKILL');
+    signalGroup(pid, 'SIGTERM');
+    if (!(await exited(pid, 5000))) signalGroup(pid, 'SIGKILL');
+    // The next journey listens on the same ports: nothing of this one may be left.
+    for (const end = Date.now() + 5000; groupAlive(pid) && Date.now() < end; await sleep(50)) signalGroup(pid, 'SIGKILL');
     this.process = undefined;
   }
 
@@ -126,6 +131,28 @@ function generate(home: string): string {
   const id = /Device ID: (\S+)/.exec(output)?.[1] ?? /<device id="([^"]+)"/.exec(readFileSync(join(home, 'config.xml'), 'utf8'))?.[1];
   if (!id) throw new Error(`no device ID from syncthing generate in ${home}`);
   return id;
+}
+
+function signalGroup(pid: number, signal: NodeJS.Signals): void {
+  try {
+    process.kill(-pid, signal);
+  } catch {
+    // The group is gone already.
+  }
+}
+
+/** True while a process of the group led by `pid` is still alive (zombies aside). */
+function groupAlive(pid: number): boolean {
+  return readdirSync('/proc').some((entry) => {
+    if (!/^\d+$/.test(entry)) return false;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      return fields[0] !== 'Z' && Number(fields[2]) === pid;
+    } catch {
+      return false;
+    }
+  });
 }
 
 /** True when this process sees no network interface but `lo`. */
