@@ -44,31 +44,28 @@ function amountForSearch(amount: number): string {
 
 /**
  * Search forms by raw value: descriptions, sub-categories and amounts repeat a
- * lot, so each distinct one is folded once. A cache holds only its own list's
- * values, taking them from the previous list's cache where it can.
+ * lot, so each distinct one is folded once, and a list changed by an edit
+ * finds nearly all of its own already folded.
  */
 class Folds {
-  readonly texts = new Map<string, string>();
-  readonly amounts = new Map<number, string>();
-  constructor(public previous?: Folds) {}
+  readonly #texts = new Map<string, string>();
+  readonly #amounts = new Map<number, string>();
+
+  get size(): number {
+    return this.#texts.size + this.#amounts.size;
+  }
 
   text(value: unknown): string {
     const raw = textOf(value);
-    let folded = this.texts.get(raw);
-    if (folded === undefined) {
-      folded = this.previous?.texts.get(raw) ?? normalizeSearch(raw);
-      this.texts.set(raw, folded);
-    }
+    let folded = this.#texts.get(raw);
+    if (folded === undefined) this.#texts.set(raw, (folded = normalizeSearch(raw)));
     return folded;
   }
 
   amount(value: unknown): string {
     if (typeof value !== 'number') return this.text(value);
-    let folded = this.amounts.get(value);
-    if (folded === undefined) {
-      folded = this.previous?.amounts.get(value) ?? amountForSearch(value);
-      this.amounts.set(value, folded);
-    }
+    let folded = this.#amounts.get(value);
+    if (folded === undefined) this.#amounts.set(value, (folded = amountForSearch(value)));
     return folded;
   }
 }
@@ -91,7 +88,6 @@ const STRIDE = 256;
 
 /** Builds a list's index a slice at a time. */
 class IndexBuilder {
-  readonly folds: Folds;
   readonly #ends: Int32Array;
   readonly #chunks: string[] = [];
   #next = 0;
@@ -99,9 +95,8 @@ class IndexBuilder {
 
   constructor(
     readonly records: readonly Transaction[],
-    previous?: Folds,
+    readonly folds: Folds,
   ) {
-    this.folds = new Folds(previous);
     this.#ends = new Int32Array(records.length);
   }
 
@@ -127,47 +122,53 @@ class IndexBuilder {
   }
 
   index(): SearchIndex {
-    this.folds.previous = undefined;
     return { records: this.records, joined: this.#chunks.join(''), ends: this.#ends };
   }
 }
 
-// A slice of building between two frames, and the wait before the first, so that opening the tab paints first.
+// A slice of building, short enough that a frame or a keystroke barely waits for it.
 const SLICE_MS = 4;
-const SETTLE_MS = 50;
 
 let built: SearchIndex | undefined;
-let folds: Folds | undefined;
+let folds = new Folds();
 let building: IndexBuilder | undefined;
-let timer: ReturnType<typeof setTimeout> | undefined;
+
+// Values no longer in the list stay cached until they outnumber the list's own.
+const SPARE_FOLDS = 1024;
 
 function builderFor(records: readonly Transaction[]): IndexBuilder {
-  if (building?.records !== records) building = new IndexBuilder(records, folds);
+  if (building?.records !== records) {
+    if (folds.size > 2 * 3 * records.length + SPARE_FOLDS) folds = new Folds();
+    building = new IndexBuilder(records, folds);
+  }
   return building;
 }
 
 function finish(builder: IndexBuilder): SearchIndex {
   built = builder.index();
-  folds = builder.folds;
   building = undefined;
   return built;
 }
 
 /**
- * Builds the index of `records` in the background, in short slices, so that
- * the first keystroke finds it ready. Returns what stops the slices (the work
- * done is kept for the next call with the same list).
+ * Builds the index of `records` in the background, in short slices from the
+ * next painted frame on, so that the first keystroke finds it ready. Returns
+ * what stops the slices (the work done is kept for the next call with the
+ * same list).
  */
 export function prepareSearch(records: readonly Transaction[]): () => void {
   if (built?.records === records) return () => {};
   const builder = builderFor(records);
+  let stopped = false;
   const slice = () => {
-    if (building !== builder) return;
+    if (stopped || building !== builder) return;
     if (builder.work(performance.now() + SLICE_MS)) finish(builder);
-    else timer = platform.setTimeout(slice, 0);
+    else platform.setTimeout(slice, 0);
   };
-  timer = platform.setTimeout(slice, SETTLE_MS);
-  return () => platform.clearTimeout(timer!);
+  platform.afterNextPaint(slice);
+  return () => {
+    stopped = true;
+  };
 }
 
 /** The index of `records`, finished at once if the background has not got there. */

@@ -86,7 +86,7 @@ describe('filterLedger', () => {
       const search = (list: Transaction[]) => descriptionsOf(filterLedger(list, { ...NO_FILTERS, query: 'crepe 12' }));
 
       const stop = prepareSearch(many);
-      vi.advanceTimersByTime(52);
+      vi.advanceTimersByTime(20);
       stop();
       prepareSearch(many);
       vi.runAllTimers();
@@ -94,7 +94,7 @@ describe('filterLedger', () => {
 
       const changed = [...many];
       prepareSearch(changed);
-      vi.advanceTimersByTime(52);
+      vi.advanceTimersByTime(20);
       expect(search(changed)).toEqual(expected);
     } finally {
       vi.useRealTimers();
