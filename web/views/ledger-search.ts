@@ -44,15 +44,26 @@ function amountForSearch(amount: number): string {
 
 /**
  * Search forms by raw value: descriptions, sub-categories and amounts repeat a
- * lot, so each distinct one is folded once, and a list changed by an edit
- * finds nearly all of its own already folded.
+ * lot, so each distinct one is folded once. A record's whole text is kept
+ * too, so that a list changed by an edit only joins texts already made.
  */
 class Folds {
   readonly #texts = new Map<string, string>();
   readonly #amounts = new Map<number, string>();
+  readonly #records = new WeakMap<Transaction, string>();
 
   get size(): number {
     return this.#texts.size + this.#amounts.size;
+  }
+
+  /** The record's three lines; records never change in place, so it is kept for the record's life. */
+  record(record: Transaction): string {
+    let text = this.#records.get(record);
+    if (text === undefined) {
+      text = `${this.text(record.description)}\n${this.text(record.sousCategorie)}\n${this.amount(record.montant)}`;
+      this.#records.set(record, text);
+    }
+    return text;
   }
 
   text(value: unknown): string {
@@ -107,12 +118,9 @@ class IndexBuilder {
     while (this.#next < records.length) {
       const stop = Math.min(records.length, this.#next + STRIDE);
       for (let i = this.#next; i < stop; i++) {
-        const record = records[i];
-        const description = folds.text(record.description);
-        const sousCategorie = folds.text(record.sousCategorie);
-        const amount = folds.amount(record.montant);
-        parts.push(description, sousCategorie, amount);
-        this.#ends[i] = this.#end += description.length + sousCategorie.length + amount.length + 3;
+        const text = folds.record(records[i]);
+        parts.push(text);
+        this.#ends[i] = this.#end += text.length + 1;
       }
       this.#next = stop;
       if (performance.now() >= deadline) break;
