@@ -39,6 +39,11 @@ export const platform = {
     globalThis.clearTimeout(timer);
   },
 
+  /** Runs `callback` as a task after the next frame is painted. */
+  afterNextPaint(callback: () => void): void {
+    globalThis.requestAnimationFrame(() => globalThis.setTimeout(callback, 0));
+  },
+
   /** The file's whole content decoded as UTF-8 (malformed bytes become U+FFFD). */
   readText(file: Blob): Promise<string> {
     return file.text();

@@ -1,9 +1,10 @@
 // History in the real window with 10,000 and 100,000 transactions: click to
 // rows painted, one keystroke in the search to the updated list, one saved
-// edit to the updated row. Page-side times (performance.now, to the frame
-// that shows the change), median of 5, and beside each the CPU time the web
-// process's main thread spent in it, which a machine busy with other work
-// barely changes. Run after scripts/build.sh:
+// edit to the updated row, a search typed in the same task as an edit.
+// Page-side times (performance.now, to the frame that shows the change),
+// median of 5, and beside each the CPU time the web process's main thread
+// spent in it, which a machine busy with other work barely changes. Run after
+// scripts/build.sh:
 //   dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" npx tsx bench/host/ledger.bench.ts
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -110,6 +111,21 @@ async function saveEdit(driver: WebDriver): Promise<number> {
     queueMicrotask(() => settle().then((t) => done(t - start)));`);
 }
 
+/** Saves the open edit and types in the search in the same task: the changed list's texts are not built yet. Script time of the keystroke. */
+async function searchRightAfterSave(driver: WebDriver, text: string): Promise<number> {
+  return driver.executeAsyncScript<number>(`${TIMED}
+    const save = [...document.querySelectorAll('form button')].find((b) => b.textContent === 'Enregistrer');
+    const field = document.querySelector('input[aria-label="Rechercher"]');
+    save.click();
+    // After Svelte's update for the save, queued by the click.
+    queueMicrotask(() => {
+      const start = performance.now();
+      field.value = ${JSON.stringify(text)};
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      queueMicrotask(() => done(performance.now() - start));
+    });`);
+}
+
 async function measure(size: number): Promise<void> {
   const app = await App.start();
   try {
@@ -160,6 +176,13 @@ async function measure(size: number): Promise<void> {
         const start = performance.now(); window.tallybookFlush().then(() => done(performance.now() - start));`));
     }
 
+    const afterEdit: number[] = [];
+    for (let i = 0; i < RUNS; i++) {
+      await prepareEdit(driver, `${i + 1},25`);
+      afterEdit.push(await searchRightAfterSave(driver, 'x'));
+      await keystroke(driver, '');
+    }
+
     const ms = (values: number[]) => `median ${median(values).toFixed(1)} ms  [${values.map((v) => v.toFixed(1)).join(', ')}]`;
     const cpu = (values: number[]) => `      main-thread CPU ${ms(values)}`;
     console.log(`${size.toLocaleString('en')} transactions`);
@@ -167,12 +190,13 @@ async function measure(size: number): Promise<void> {
     console.log(cpu(idleCpu));
     console.log(`  open History          ${ms(opens)}`);
     console.log(cpu(openCpu));
-    console.log(`  first search keystroke ${firstKey.toFixed(1)} ms, main-thread CPU ${firstKeyCpu.toFixed(1)} ms (gathers the search texts)`);
+    console.log(`  first search keystroke ${firstKey.toFixed(1)} ms, main-thread CPU ${firstKeyCpu.toFixed(1)} ms (texts built while the tab was shown)`);
     console.log(`  search keystroke      ${ms(keys)}`);
     console.log(`    of which script     ${ms(keyScripts)}`);
     console.log(cpu(keyCpu));
     console.log(`  save one edit         ${ms(edits)}`);
     console.log(cpu(editCpu));
+    console.log(`  search in the task of a saved edit, script ${ms(afterEdit)} (builds the changed list's texts)`);
     console.log(`  its document write    ${ms(writes)} (started 250 ms after the edit, off the input path)`);
   } finally {
     await app.stop();

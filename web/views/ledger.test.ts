@@ -1,6 +1,7 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Transaction } from '../domain';
-import { NO_FILTERS, filterLedger, normalizeSearch, sortLedger, subCategoriesIn, summaryLine, type LedgerFilters } from './ledger';
+import { NO_FILTERS, filterLedger, sortLedger, subCategoriesIn, summaryLine, type LedgerFilters } from './ledger';
+import { normalizeSearch, prepareSearch } from './ledger-search';
 
 let n = 0;
 const tx = (description: unknown, montant: unknown, extra: Partial<Record<keyof Transaction, unknown>> = {}) =>
@@ -63,6 +64,42 @@ describe('filterLedger', () => {
     expect(descriptionsOf(filterLedger(records, { ...NO_FILTERS, query: 'cafe' }))).toEqual(['Café']);
     const changed = [records[0], tx('Café du port', -5), records[1]];
     expect(descriptionsOf(filterLedger(changed, { ...NO_FILTERS, query: 'cafe' }))).toEqual(['Café du port', 'Café']);
+  });
+
+  it('folds an edited record afresh while its old text is still cached', () => {
+    const records = [tx('Café', -3), tx('Café', -4)];
+    expect(descriptionsOf(filterLedger(records, { ...NO_FILTERS, query: 'cafe' }))).toEqual(['Café', 'Café']);
+    const edited = [records[0], { ...records[1], description: 'Thé', montant: -3 }];
+    expect(descriptionsOf(filterLedger(edited, { ...NO_FILTERS, query: 'the' }))).toEqual(['Thé']);
+    expect(descriptionsOf(filterLedger(edited, { ...NO_FILTERS, query: '3,00' }))).toEqual(['Café', 'Thé']);
+    expect(descriptionsOf(filterLedger(edited, { ...NO_FILTERS, query: '4,00' }))).toEqual([]);
+  });
+
+  it('finds the same once its texts are built in the background, stopped and resumed, or cut short by a keystroke', () => {
+    vi.useFakeTimers();
+    // Every look at the clock finds a slice's time gone: one stride of records per slice.
+    let clock = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => (clock += 5));
+    try {
+      const many = Array.from({ length: 3000 }, (_, i) => tx(i % 7 === 0 ? `Crêpe ${i}` : `Pain ${i}`, -i / 100));
+      const expected = many.filter((_, i) => i % 7 === 0 && String(i).includes('12')).map((t) => String(t.description));
+      const search = (list: Transaction[]) => descriptionsOf(filterLedger(list, { ...NO_FILTERS, query: 'crepe 12' }));
+
+      const stop = prepareSearch(many);
+      vi.advanceTimersByTime(20);
+      stop();
+      prepareSearch(many);
+      vi.runAllTimers();
+      expect(search(many)).toEqual(expected);
+
+      const changed = [...many];
+      prepareSearch(changed);
+      vi.advanceTimersByTime(20);
+      expect(search(changed)).toEqual(expected);
+    } finally {
+      vi.useRealTimers();
+      vi.restoreAllMocks();
+    }
   });
 
   it.each([

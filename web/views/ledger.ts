@@ -1,4 +1,5 @@
-import { formatAmount, listCycles, numberOf, textOf, type Transaction } from '../domain';
+import { formatAmount, listCycles, numberOf, type Transaction } from '../domain';
+import { searchPositions, searchTerms } from './ledger-search';
 
 export type SortOrder = 'saisie' | 'date-desc' | 'date-asc' | 'montant-asc' | 'montant-desc';
 export type SignFilter = 'tous' | 'entrees' | 'sorties';
@@ -21,111 +22,6 @@ export const NO_FILTERS: Readonly<LedgerFilters> = Object.freeze({
   sign: 'tous',
   sort: 'saisie',
 });
-
-const MARKS = /[\u0300-\u036f]/g;
-// Odd spaces, the U+2212 minus, and a space or point between digits.
-const UNUSUAL = /[\s\u00a0\u202f\u2212]{2,}|[\t\n\r\u00a0\u202f\u2212]|\d[ .]\d/;
-
-/**
- * Text as the search compares it: lower case, without accents, one kind of
- * space, digit groups joined and a decimal point read as a comma, so that
- * "1 234.5" meets "1 234,50 €".
- */
-export function normalizeSearch(text: string): string {
-  let out = text.toLowerCase();
-  // Most texts are plain: only the others pay for the rewriting.
-  if (/[^\x00-\x7f]/.test(out)) out = out.normalize('NFD').replace(MARKS, '');
-  if (!UNUSUAL.test(out)) return out;
-  return out
-    .replace(/[\s\u00a0\u202f]+/g, ' ')
-    .replace(/\u2212/g, '-')
-    .replace(/(\d) (?=\d)/g, '$1')
-    .replace(/(\d)\.(?=\d)/g, '$1,');
-}
-
-/**
- * The amount as `formatAmount` writes it, already in search form (no
- * grouping). Its exact decimal rounding is slow, so only amounts near a half
- * cent go through it.
- */
-function amountForSearch(amount: number): string {
-  const scaled = Math.abs(amount) * 100;
-  const cents = Math.round(scaled);
-  if (!Number.isFinite(amount) || Math.abs(scaled - cents) > 0.49 || cents > Number.MAX_SAFE_INTEGER) {
-    return normalizeSearch(formatAmount(amount));
-  }
-  const sign = amount < 0 && cents > 0 ? '-' : '';
-  return `${sign}${Math.floor(cents / 100)},${String(cents % 100).padStart(2, '0')} €`;
-}
-
-// Records never change in place: a record's text is computed once in its life.
-const searchTexts = new WeakMap<Transaction, string>();
-
-/** Description, sub-category and amount as shown, normalised, one line each. */
-export function searchTextOf(record: Transaction): string {
-  let text = searchTexts.get(record);
-  if (text === undefined) {
-    const amount =
-      typeof record.montant === 'number' ? amountForSearch(record.montant) : normalizeSearch(textOf(record.montant));
-    text = `${normalizeSearch(textOf(record.description))}\n${normalizeSearch(textOf(record.sousCategorie))}\n${amount}`;
-    searchTexts.set(record, text);
-  }
-  return text;
-}
-
-/**
- * A list's search texts joined in one string, a line per field: JavaScriptCore
- * finds a word in one long text far faster than in 100,000 short ones. Terms
- * hold no line break, so a match never spans two fields or two records.
- */
-interface SearchIndex {
-  records: readonly Transaction[];
-  texts: string[];
-  joined: string;
-  /** Where each record's text ends in `joined`, its line break included. */
-  ends: Int32Array;
-}
-
-// The list searched is the same from one keystroke to the next: it is indexed once.
-let indexed: SearchIndex | undefined;
-
-function searchIndexOf(records: readonly Transaction[]): SearchIndex {
-  if (indexed?.records === records) return indexed;
-  const texts = records.map(searchTextOf);
-  const ends = new Int32Array(texts.length);
-  let end = 0;
-  for (let i = 0; i < texts.length; i++) ends[i] = end += texts[i].length + 1;
-  indexed = { records, texts, joined: texts.join('\n') + '\n', ends };
-  return indexed;
-}
-
-/** The positions, in order, of the records whose text holds `term`. */
-function recordsHolding(index: SearchIndex, term: string): number[] {
-  const found: number[] = [];
-  let at = 0;
-  let record = 0;
-  while ((at = index.joined.indexOf(term, at)) >= 0) {
-    while (index.ends[record] <= at) record++;
-    found.push(record);
-    at = index.ends[record];
-  }
-  return found;
-}
-
-/** Positions, in order, of the records whose text holds every term. */
-function searchPositions(records: readonly Transaction[], terms: string[]): number[] {
-  const index = searchIndexOf(records);
-  // The longest term is the rarest as a rule: it is looked for in the whole list, the others only where it was found.
-  const [first, ...others] = [...new Set(terms)].sort((a, b) => b.length - a.length);
-  let found = recordsHolding(index, first);
-  for (const term of others) found = found.filter((i) => index.texts[i].includes(term));
-  return found;
-}
-
-/** The words of a search; each must appear, literally, in one field. */
-export function searchTerms(query: string): string[] {
-  return normalizeSearch(query).split(/[\s\u00a0\u202f]+/).filter((term) => term !== '');
-}
 
 function matchesSign(record: Transaction, sign: SignFilter): boolean {
   if (sign === 'tous') return true;
