@@ -36,7 +36,7 @@ platform.setTimeout = () => ++scheduledSaves;
 platform.clearTimeout = () => {};
 const store = new BudgetStore(
   { load: async () => undefined, save: async () => {} },
-  { keep: async () => {}, list: async () => [], read: async () => '' },
+  { keepDocument: async () => {}, list: async () => [], read: async () => '' },
 );
 
 const FIELDS = ['id', 'date', 'cycle', 'description', 'montant', 'panier', 'sousCategorie'];

@@ -2,7 +2,7 @@ import { platform } from '../platform';
 import { LocalDatabase } from './database';
 import { SnapshotArchive } from './snapshot-archive';
 import { BudgetStore } from './store.svelte';
-import { WorkerDatabase } from './worker-database';
+import { WorkerDatabase, WorkerSnapshotArchive } from './worker-database';
 
 export {
   BudgetStore,
@@ -28,10 +28,12 @@ export { serializeDocument, parseDocument, backupFileName, BACKUP_MEDIA_TYPE } f
 export { transactionsToCsv, csvFileName, CSV_MEDIA_TYPE } from './csv-export';
 export { downloadFile } from './download';
 
-/** The page's one store; it saves through a worker where the page can start one. */
+const worker = typeof Worker === 'function' ? new WorkerDatabase() : undefined;
+
+/** The page's one store; it saves, and keeps restore points, through a worker where the page can start one. */
 export const store = new BudgetStore(
-  typeof Worker === 'function' ? new WorkerDatabase() : new LocalDatabase(),
-  new SnapshotArchive(),
+  worker ?? new LocalDatabase(),
+  worker ? new WorkerSnapshotArchive(worker) : new SnapshotArchive(),
 );
 
 // A change made just before the window closes must still reach the database.

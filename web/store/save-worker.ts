@@ -4,8 +4,13 @@
 // same records in the same places and a save sends only what changed.
 import { LocalDatabase } from './database';
 import { DeltaDecoder, type DocumentDelta } from './document-delta';
+import { SnapshotArchive, type SnapshotFacts } from './snapshot-archive';
 
-export type WorkerRequest = { id: number } & ({ kind: 'load' } | ({ kind: 'save' } & DocumentDelta));
+export type WorkerRequest = { id: number } & (
+  | { kind: 'load' }
+  | ({ kind: 'save' } & DocumentDelta)
+  | ({ kind: 'snapshot'; facts: SnapshotFacts } & DocumentDelta)
+);
 export interface WorkerReply {
   id: number;
   error?: string;
@@ -13,6 +18,7 @@ export interface WorkerReply {
 
 const decoder = new DeltaDecoder();
 const database = new LocalDatabase();
+const archive = new SnapshotArchive();
 let last: Promise<unknown> = Promise.resolve();
 
 self.onmessage = ({ data }: MessageEvent<WorkerRequest>) => {
@@ -27,7 +33,10 @@ async function answer(request: WorkerRequest): Promise<void> {
   if (request.kind === 'load') {
     const document = await database.load();
     if (document) decoder.seed(document);
-  } else {
+  } else if (request.kind === 'save') {
     await database.save(decoder.decode(request));
+  } else {
+    // A restore point costs the page nothing but the message: its text is made here.
+    await archive.keep(JSON.stringify(decoder.decode(request)), request.facts);
   }
 }

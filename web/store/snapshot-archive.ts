@@ -1,5 +1,7 @@
 import { SNAPSHOT_DOCUMENT_STORE, SNAPSHOT_INFO_STORE, completed, openDatabase, settled } from './database';
+import type { BudgetDocument } from './document';
 import { snapshotsToDrop } from './snapshot-rotation';
+import { documentText } from './snapshot-text';
 
 /** Version of the restore points written now; a later one is never read. */
 export const SNAPSHOT_VERSION = 1;
@@ -30,6 +32,11 @@ export type SnapshotFacts = Pick<SnapshotInfo, 'takenAt' | 'cause' | 'count'>;
  * far less than cloning 100,000 records, and its length is its size.
  */
 export class SnapshotArchive {
+  /** Keeps `document` as it is now, written in slices on the page's thread. */
+  async keepDocument(document: BudgetDocument, facts: SnapshotFacts): Promise<void> {
+    await this.keep(await documentText(document), facts);
+  }
+
   /** Adds a snapshot and drops what rotation gives up, all in one transaction. */
   async keep(text: string, facts: SnapshotFacts): Promise<void> {
     const db = await openDatabase();

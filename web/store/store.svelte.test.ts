@@ -4,7 +4,7 @@ import { platform } from '../platform';
 import { serializeDocument } from './backup';
 import { freshDocument, type BudgetDocument } from './document';
 import type { RestorePoint, SnapshotFacts } from './snapshot-archive';
-import { SLICE } from './snapshot-text';
+import { SLICE, documentText } from './snapshot-text';
 import { BudgetStore, UNDO_STEPS, type CommitRow } from './store.svelte';
 
 function fakeBackend(stored?: BudgetDocument | Error) {
@@ -28,6 +28,10 @@ function row(date: string, hash: string): CommitRow {
 function fakeArchive() {
   return {
     keep: vi.fn(async (_text: string, _facts: SnapshotFacts) => {}),
+    // As the page-side archive does: the document's text, then `keep`.
+    async keepDocument(document: BudgetDocument, facts: SnapshotFacts) {
+      await this.keep(await documentText(document), facts);
+    },
     list: vi.fn(async (): Promise<RestorePoint[]> => []),
     read: vi.fn(async (_id: number) => ''),
   };

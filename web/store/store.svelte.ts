@@ -9,7 +9,6 @@ import { platform } from '../platform';
 import { parseDocument, serializeDocument } from './backup';
 import type { LocalDatabase } from './database';
 import type { RestorePoint, SnapshotArchive } from './snapshot-archive';
-import { documentText } from './snapshot-text';
 import {
   DOCUMENT_VERSION,
   SEED_TRANSACTIONS,
@@ -36,7 +35,7 @@ export interface DateRange {
 }
 
 type Backend = Pick<LocalDatabase, 'load' | 'save'>;
-type Archive = Pick<SnapshotArchive, 'keep' | 'list' | 'read'>;
+type Archive = Pick<SnapshotArchive, 'keepDocument' | 'list' | 'read'>;
 
 /** The document's parts as the store holds them; each is replaced as a whole, never changed in place. */
 export interface DocumentState {
@@ -353,9 +352,8 @@ export class BudgetStore {
    */
   async keepSnapshot(cause: string): Promise<void> {
     const facts = { takenAt: platform.now().getTime(), cause, count: this.#transactions.length };
-    // Compact text of the state's own parts: nothing is copied before it is written.
-    const text = await documentText({ version: DOCUMENT_VERSION, ...this.#state() });
-    await this.#archive.keep(text, facts);
+    // The state's own parts: they are never changed in place, so nothing is copied first.
+    await this.#archive.keepDocument({ version: DOCUMENT_VERSION, ...this.#state() }, facts);
     await this.loadRestorePoints();
   }
 

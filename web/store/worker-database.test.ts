@@ -4,7 +4,8 @@ import { DEFAULT_CONFIG } from '../domain';
 import { platform } from '../platform';
 import { LocalDatabase } from './database';
 import type { WorkerReply, WorkerRequest } from './save-worker';
-import { WorkerDatabase } from './worker-database';
+import { DeltaDecoder } from './document-delta';
+import { WorkerDatabase, WorkerSnapshotArchive } from './worker-database';
 
 const stored = { version: 1, transactions: [], config: DEFAULT_CONFIG, importedHashes: [] };
 
@@ -29,6 +30,8 @@ const answering = (reply: (request: WorkerRequest) => Omit<WorkerReply, 'id'>) =
 beforeEach(() => {
   const factory = new IDBFactory();
   vi.spyOn(platform, 'indexedDB').mockImplementation(() => factory);
+  // No paint comes unless a test says so.
+  vi.spyOn(platform, 'afterNextPaint').mockImplementation(() => {});
 });
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -62,5 +65,50 @@ describe('WorkerDatabase', () => {
     await expect(database.save(next)).rejects.toThrow('opération 0 inconnue');
     await database.save(next);
     expect(sent.map((r) => (r.kind === 'save' ? r.fresh.length : r.kind))).toEqual(['load', 1, 1]);
+  });
+
+  it('sends a restore point as numbers of the records the worker holds plus the new ones, with its facts; a refusal rejects', async () => {
+    await new LocalDatabase().save(stored);
+    const sent: WorkerRequest[] = [];
+    vi.stubGlobal('Worker', answering((r) => (sent.push(r), r.kind === 'snapshot' && sent.length === 3 ? { error: 'QuotaExceededError' } : {})));
+    const database = new WorkerDatabase();
+    const read = (await database.load())!;
+    const record = { id: 'a', date: '', cycle: '', description: 'a', montant: -1, panier: 'Envie', sousCategorie: 'Autre' };
+    const facts = { takenAt: 1, cause: 'avant restauration', count: 1 };
+    const next = { ...read, transactions: [record] };
+    const archive = new WorkerSnapshotArchive(database);
+    await archive.keepDocument(next, facts);
+    await expect(archive.keepDocument(next, facts)).rejects.toThrow('QuotaExceededError');
+    await archive.keepDocument(next, facts);
+
+    const decoder = new DeltaDecoder();
+    decoder.seed(read);
+    const [, first, second, third] = sent;
+    expect(first).toMatchObject({ kind: 'snapshot', facts });
+    if (first?.kind !== 'snapshot' || second?.kind !== 'snapshot' || third?.kind !== 'snapshot') throw new Error('not snapshots');
+    expect(decoder.decode(first)).toEqual(next);
+    // Known records go by number; after a refusal the worker may lack them, so they go again.
+    expect([second.fresh.length, third.fresh.length]).toEqual([0, 1]);
+  });
+
+  it('asks the worker to read the record after the first paint, or before a save that comes sooner', async () => {
+    await new LocalDatabase().save(stored);
+    const sent: WorkerRequest['kind'][] = [];
+    vi.stubGlobal('Worker', answering((r) => (sent.push(r.kind), {})));
+    const painted = vi.mocked(platform.afterNextPaint);
+
+    const early = new WorkerDatabase();
+    await early.load();
+    await early.save(stored);
+    painted.mock.calls[0]![0]();
+    expect(sent).toEqual(['load', 'save']);
+
+    sent.length = 0;
+    const idle = new WorkerDatabase();
+    await idle.load();
+    expect(sent).toEqual([]);
+    painted.mock.calls[1]![0]();
+    await idle.save(stored);
+    expect(sent).toEqual(['load', 'save']);
   });
 });

@@ -1,9 +1,14 @@
+import { platform } from '../platform';
 import { LocalDatabase } from './database';
 import type { BudgetDocument } from './document';
 import { DeltaEncoder } from './document-delta';
+import { SnapshotArchive, type SnapshotFacts } from './snapshot-archive';
 import type { WorkerReply, WorkerRequest } from './save-worker';
 
-type Request = { kind: 'load' } | { kind: 'save'; document: BudgetDocument };
+type Request =
+  | { kind: 'load' }
+  | { kind: 'save'; document: BudgetDocument }
+  | { kind: 'snapshot'; document: BudgetDocument; facts: SnapshotFacts };
 
 interface Waiting {
   resolve: () => void;
@@ -22,18 +27,37 @@ export class WorkerDatabase {
   #encoder = new DeltaEncoder();
   #waiting = new Map<number, Waiting>();
   #requests = 0;
+  #loadAsked = false;
 
   async load(): Promise<BudgetDocument | undefined> {
     const document = await new LocalDatabase().load();
     if (document) this.#encoder.seed(document);
-    // Its own read, made before any save it is asked for. Should it fail, the first save fails and the next sends every record.
-    this.#ask({ kind: 'load' }).catch((error: unknown) => console.error(error));
+    // The worker's own read waits for the page's first paint, so that the two
+    // reads do not share the start; a save asked for earlier sends it first.
+    platform.afterNextPaint(() => this.#startLoad());
     return document;
   }
 
-  async save(document: BudgetDocument): Promise<void> {
+  // Should the worker's read fail, the first save fails and the next sends every record.
+  #startLoad(): void {
+    if (this.#loadAsked) return;
+    this.#loadAsked = true;
+    this.#ask({ kind: 'load' }).catch((error: unknown) => console.error(error));
+  }
+
+  save(document: BudgetDocument): Promise<void> {
+    return this.#send({ kind: 'save', document });
+  }
+
+  /** Keeps `document` as a restore point; the worker writes its text. */
+  snapshot(document: BudgetDocument, facts: SnapshotFacts): Promise<void> {
+    return this.#send({ kind: 'snapshot', document, facts });
+  }
+
+  async #send(request: Request & { document: BudgetDocument }): Promise<void> {
+    this.#startLoad();
     try {
-      await this.#ask({ kind: 'save', document });
+      await this.#ask(request);
     } catch (error) {
       // The worker may lack records the page thinks it holds.
       this.#encoder = new DeltaEncoder();
@@ -45,7 +69,11 @@ export class WorkerDatabase {
     const worker = (this.#worker ??= this.#start());
     const id = ++this.#requests;
     const message: WorkerRequest =
-      request.kind === 'load' ? { id, kind: 'load' } : { id, kind: 'save', ...this.#encoder.encode(request.document) };
+      request.kind === 'load'
+        ? { id, kind: 'load' }
+        : request.kind === 'save'
+          ? { id, kind: 'save', ...this.#encoder.encode(request.document) }
+          : { id, kind: 'snapshot', facts: request.facts, ...this.#encoder.encode(request.document) };
     return new Promise((resolve, reject) => {
       this.#waiting.set(id, { resolve, reject });
       worker.postMessage(message);
@@ -74,5 +102,16 @@ export class WorkerDatabase {
     this.#encoder = new DeltaEncoder();
     for (const waiting of this.#waiting.values()) waiting.reject(error);
     this.#waiting.clear();
+  }
+}
+
+/** Restore points taken by the save worker, which already holds the document's records. */
+export class WorkerSnapshotArchive extends SnapshotArchive {
+  constructor(private readonly database: WorkerDatabase) {
+    super();
+  }
+
+  override keepDocument(document: BudgetDocument, facts: SnapshotFacts): Promise<void> {
+    return this.database.snapshot(document, facts);
   }
 }

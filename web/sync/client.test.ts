@@ -32,7 +32,7 @@ const memoryStates = () => {
 async function page(folder: FakeFolder, transactions: Transaction[]) {
   const store = new BudgetStore(
     { load: async () => ({ version: 1, transactions, config: DEFAULT_CONFIG, importedHashes: [] }), save: async () => {} },
-    { keep: async () => {}, list: async () => [], read: async () => '' },
+    { keepDocument: async () => {}, list: async () => [], read: async () => '' },
   );
   await store.init();
   const bridge = folder.bridge();
