@@ -1,5 +1,5 @@
 import { expect, it } from 'vitest';
-import { fromBase64, sequenceOf, toBase64, updateName } from './bridge';
+import { BridgeError, failureText, fromBase64, sequenceOf, toBase64, updateName } from './bridge';
 
 it.each([0, 1, 2, 3, 4, 5, 0x3000, 0x3001, 100_000])('base64 of %i bytes matches Node’s and reads back', (length) => {
   const bytes = Uint8Array.from({ length }, (_, i) => (i * 7919) & 255);
@@ -20,3 +20,12 @@ it.each(['7.updat', '.000000000007.update.tmp-x', '1234567890123456.update', '-1
   '%s is no update name',
   (name) => expect(sequenceOf(name)).toBeNull(),
 );
+
+it.each([
+  [new BridgeError('read-only', 'write .x.tmp: Read-only file system'), 'Le dossier de synchronisation est en lecture seule : les modifications restent sur cet appareil.'],
+  [new BridgeError('no-space', 'write: No space left on device'), 'Le disque est plein : les modifications restent sur cet appareil.'],
+  [new BridgeError('io', 'rename: Input/output error'), 'Erreur du dossier de synchronisation (rename: Input/output error).'],
+  [new Error('Phrase secrète incorrecte.'), 'Phrase secrète incorrecte.'],
+])('says a failure of the folder in French: %s', (error, text) => {
+  expect(failureText(error)).toBe(text);
+});

@@ -15,6 +15,23 @@ export class BridgeError extends Error {
   }
 }
 
+// What the user reads for each failure of the folder; the host's own text is technical and in English.
+const FOLDER_FAILURES: Record<string, string> = {
+  'read-only': 'Le dossier de synchronisation est en lecture seule : les modifications restent sur cet appareil.',
+  'no-space': 'Le disque est plein : les modifications restent sur cet appareil.',
+  missing: 'Le dossier de synchronisation est introuvable.',
+  'too-large': 'Un fichier de synchronisation dépasse 128 Mio.',
+  'not-open': 'Le dossier de synchronisation n’est plus ouvert.',
+};
+
+/** The French text shown for a failed request. */
+export function failureText(error: unknown): string {
+  if (error instanceof BridgeError) {
+    return FOLDER_FAILURES[error.code] ?? `Erreur du dossier de synchronisation (${error.message}).`;
+  }
+  return error instanceof Error ? error.message : String(error);
+}
+
 /** The reply's fields, or a `BridgeError` with the host's code and text. */
 export async function call<T>(bridge: Bridge, request: BridgeRequest): Promise<T> {
   const reply = await bridge(request);

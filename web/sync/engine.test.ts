@@ -121,7 +121,7 @@ describe('two devices', () => {
     folder.failWrites = { error: 'read-only', message: 'Dossier en lecture seule' };
     one.engine.local({ put: [record('e')], remove: [] });
     await one.engine.flush();
-    expect(one.status()!.error).toBe('Dossier en lecture seule');
+    expect(one.status()!.error).toBe('Le dossier de synchronisation est en lecture seule : les modifications restent sur cet appareil.');
     folder.failWrites = null;
     await one.engine.flush();
     await two.engine.pull();

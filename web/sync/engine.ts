@@ -1,6 +1,6 @@
 import * as Y from 'yjs';
 import type { Transaction } from '../domain';
-import { BridgeError, call, fromBase64, isUuid, sequenceOf, toBase64, updateName, type Bridge } from './bridge';
+import { BridgeError, call, failureText, fromBase64, isUuid, sequenceOf, toBase64, updateName, type Bridge } from './bridge';
 import type { DocumentParts, RecordChanges } from './changes';
 import { open, seal, UnreadableFile } from './envelope';
 import { SyncedBudget } from './mapping';
@@ -204,7 +204,7 @@ export class SyncEngine {
       this.#error = null;
     } catch (error) {
       // Kept for the next attempt; local work goes on.
-      this.#error = messageOf(error);
+      this.#error = failureText(error);
     }
     this.#report();
     this.#scheduleSave();
@@ -249,7 +249,7 @@ export class SyncEngine {
       }
       this.#error = wrongKey ? WRONG_PASSPHRASE : null;
     } catch (error) {
-      this.#error = messageOf(error);
+      this.#error = failureText(error);
     }
     const { changes, concurrent } = this.#budget.takeRemote();
     if (changes.put.length || changes.remove.length || changes.config || changes.hashes) {
@@ -340,10 +340,6 @@ export function chooseBudget(current: string | undefined, inFolder: string[]): s
 function sortedFields(record: Transaction, like: Transaction | undefined): Transaction | undefined {
   if (!like) return record;
   return Object.fromEntries(Object.keys(like).map((key) => [key, record[key as keyof Transaction]])) as unknown as Transaction;
-}
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 function hex(bytes: Uint8Array): string {
