@@ -6,6 +6,7 @@ import type { BudgetDocument } from './document';
 const record = (description: string): Transaction =>
   ({ id: description, date: '2025-03-01', cycle: '2025 mars', description, montant: -1, panier: 'Envie', sousCategorie: 'Autre' });
 const a = record('a'), b = record('b'), c = record('c');
+const many = Array.from({ length: 600 }, (_, i) => record(`r${i}`));
 const config = { ...DEFAULT_CONFIG };
 const hashes: string[] = [];
 const doc = (transactions: Transaction[], over: Partial<BudgetDocument> = {}): BudgetDocument =>
@@ -20,6 +21,8 @@ describe('document delta', () => {
     ['an edit, as a new object for the same id', [doc([a, b]), doc([{ ...a, montant: -5 }, b])]],
     ['new config and hashes, then the same again', [doc([a], { config: { ...config, jourDebutCycle: 5 } }), doc([a], { importedHashes: ['h'] }), doc([c])]],
     ['an emptied list', [doc([a, b, c]), doc([])]],
+    ['a record gone for two saves, then back', [doc([a, b]), doc([b]), doc([c, b]), doc([a, c, b])]],
+    ['most records removed, so both sides forget them, then one back', [doc(many), doc([a]), doc([many[5]!, a])]],
   ])('%s', (_name, saves) => {
     const encoder = new DeltaEncoder(), decoder = new DeltaDecoder();
     for (const save of saves) {
@@ -28,13 +31,25 @@ describe('document delta', () => {
     }
   });
 
-  it('sends only the records the previous message did not hold', () => {
+  it('sends only the records the worker does not hold, even one left out of the last message', () => {
     const encoder = new DeltaEncoder();
     encoder.encode(doc([a, b]));
+    encoder.encode(doc([b]));
     const delta = encoder.encode(doc([c, a, b]));
     expect(delta.fresh.map(([, r]) => r)).toEqual([c]);
     expect(delta.config).toBeUndefined();
     expect(delta.importedHashes).toBeUndefined();
+  });
+
+  it('has the worker forget what it held before, when the page starts afresh after a failure', () => {
+    const decoder = new DeltaDecoder();
+    decoder.decode(structuredClone(new DeltaEncoder().encode(doc([a, b]))));
+    const encoder = new DeltaEncoder();
+    const first = encoder.encode(doc([c]));
+    expect(first.prune).toBe(true);
+    expect(decoder.decode(structuredClone(first))).toEqual(doc([c]));
+    // Number 1 was b's in the worker's former numbering: it must not come back as c's neighbour.
+    expect(() => decoder.decode({ version: 1, order: [0, 1], fresh: [], config })).toThrow('opération 1 inconnue');
   });
 
   it('refuses a message that names a record it never got, rather than write a document without it', () => {

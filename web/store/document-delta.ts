@@ -3,26 +3,33 @@ import type { BudgetDocument } from './document';
 
 /**
  * A document as sent to the save worker: each record the worker already got
- * with the previous message goes by its number, only the others are cloned
- * again; config and hashes go only when they are other objects than before.
+ * goes by its number, only the others are cloned again; config and hashes go
+ * only when they are other objects than before.
  */
 export interface DocumentDelta {
   version: number;
   /** Each record's number, in the list's order. */
   order: number[];
-  /** The records the previous message did not hold, with their numbers. */
+  /** The records the worker does not hold yet, with their numbers. */
   fresh: [number, Transaction][];
   config?: BudgetConfig;
   importedHashes?: string[];
+  /** After this message, only its records are kept on either side. */
+  prune?: true;
 }
 
 /**
  * The sending side. The store replaces records, lists and config as wholes
  * and never changes them in place, so an object seen before holds what it held.
+ * Numbers outlive a message, so a save costs a lookup per record and no new
+ * map; both sides forget the records gone from the list only once they
+ * outnumber it, when the encoder asks for it with `prune`.
  */
 export class DeltaEncoder {
   #numbers = new Map<Transaction, number>();
   #next = 0;
+  // A fresh encoder cannot know what the worker holds from before: the first message prunes.
+  #prune = true;
   #config: BudgetConfig | undefined;
   #importedHashes: string[] | undefined;
 
@@ -30,25 +37,31 @@ export class DeltaEncoder {
   seed(document: BudgetDocument): void {
     this.#numbers = new Map(document.transactions.map((record, place) => [record, place]));
     this.#next = document.transactions.length;
+    this.#prune = false;
     this.#config = document.config;
     this.#importedHashes = document.importedHashes;
   }
 
   encode(document: BudgetDocument): DocumentDelta {
-    const numbers = new Map<Transaction, number>();
+    const records = document.transactions;
     const fresh: [number, Transaction][] = [];
-    const order = document.transactions.map((record) => {
-      let number = numbers.get(record) ?? this.#numbers.get(record);
+    const order = new Array<number>(records.length);
+    for (let place = 0; place < records.length; place++) {
+      const record = records[place]!;
+      let number = this.#numbers.get(record);
       if (number === undefined) {
         number = this.#next++;
+        this.#numbers.set(record, number);
         fresh.push([number, record]);
       }
-      numbers.set(record, number);
-      return number;
-    });
-    // Only the last message's records are kept on either side.
-    this.#numbers = numbers;
+      order[place] = number;
+    }
     const delta: DocumentDelta = { version: document.version, order, fresh };
+    if (this.#prune || this.#numbers.size > 2 * records.length + PRUNE_MARGIN) {
+      this.#numbers = new Map(records.map((record, place) => [record, order[place]!]));
+      this.#prune = false;
+      delta.prune = true;
+    }
     if (document.config !== this.#config) delta.config = this.#config = document.config;
     if (document.importedHashes !== this.#importedHashes) {
       delta.importedHashes = this.#importedHashes = document.importedHashes;
@@ -56,6 +69,9 @@ export class DeltaEncoder {
     return delta;
   }
 }
+
+// Records a small list may leave behind before they are forgotten.
+const PRUNE_MARGIN = 256;
 
 /** The receiving side: the whole document again, from the messages in the order sent. */
 export class DeltaDecoder {
@@ -73,14 +89,12 @@ export class DeltaDecoder {
 
   decode(delta: DocumentDelta): BudgetDocument {
     for (const [number, record] of delta.fresh) this.#records.set(number, record);
-    const records = new Map<number, Transaction>();
     const transactions = delta.order.map((number) => {
       const record = this.#records.get(number);
       if (!record) throw new Error(`opération ${number} inconnue`);
-      records.set(number, record);
       return record;
     });
-    this.#records = records;
+    if (delta.prune) this.#records = new Map(delta.order.map((number, place) => [number, transactions[place]!]));
     this.#config = delta.config ?? this.#config;
     this.#importedHashes = delta.importedHashes ?? this.#importedHashes;
     if (!this.#config) throw new Error('réglages absents');
