@@ -5,7 +5,9 @@
 //   cold_start app          the app's window on the document stored in its
 //                           IndexedDB: the first frame painted with the
 //                           dashboard's figures, the Brotli bytes of the assets
-//                           requested before the page drew them, one save after one change, and
+//                           requested before the page drew them, one save after one change (the
+//                           CPU time of the page's thread across it, then the longest block of a
+//                           second one under a ticking loop), and
 //                           after visiting every view the memory and all bytes
 //   cold_start seed <file>  stores the document in <file> (JSON) as the app's
 //                           record, then exits
@@ -62,33 +64,52 @@ constexpr char kNoteFiguresPainted[] = R"(
 
 constexpr char kWaitForFrame[] = "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));";
 
-// One entry through the form, then the app's own save of the whole document,
-// started at once rather than after its delay. The longest stretch between
-// two ticks of a message loop is the longest the save held the page's thread.
-constexpr char kSaveAndVisit[] = R"(
+// Opens the entry form and waits past the page's idle-time loading (the
+// other views, the trends), so that the save is measured alone, as a user
+// makes it later. `tallybookProbeEntry` then makes one entry through the form.
+constexpr char kPrepareSave[] = R"(
   const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const tab = (label) => [...document.querySelectorAll('nav.tabs button')]
     .find((b) => b.offsetParent !== null && b.textContent.includes(label));
   // A view's code loads on its first visit: the main region is busy until it is shown.
-  const open = async (label) => {
+  window.tallybookProbeOpen = async (label) => {
     tab(label).click();
     do await frame(); while (document.querySelector('main[aria-busy="true"]'));
   };
-  await open('Saisie');
-  // The page loads the other views and computes the trends in idle time after
-  // its start; this measures the save alone, as a user makes it later.
+  window.tallybookProbeEntry = async () => {
+    const set = (input, value) => { input.value = value; input.dispatchEvent(new Event('input', { bubbles: true })); };
+    const amount = document.querySelector('input[aria-label="Montant"]');
+    const description = [...document.querySelectorAll('form.entry label')]
+      .find((l) => l.textContent.includes('Description')).querySelector('input');
+    set(amount, '12.50');
+    set(description, 'Boulangerie');
+    document.querySelector('form.entry').requestSubmit();
+    await new Promise((r) => setTimeout(r, 0));
+    // The form empties its fields once the entry is in the store; else there would be nothing to save.
+    if (amount.value !== '') throw new Error('the entry was not accepted');
+    // The form's answer is drawn before the save, whose figures should not hold that work.
+    await frame();
+  };
+  await window.tallybookProbeOpen('Saisie');
   await new Promise((r) => setTimeout(r, 3000));
-  const set = (input, value) => { input.value = value; input.dispatchEvent(new Event('input', { bubbles: true })); };
-  const amount = document.querySelector('input[aria-label="Montant"]');
-  const description = [...document.querySelectorAll('form.entry label')]
-    .find((l) => l.textContent.includes('Description')).querySelector('input');
-  set(amount, '12.50');
-  set(description, 'Boulangerie');
-  document.querySelector('form.entry').requestSubmit();
-  await new Promise((r) => setTimeout(r, 0));
-  // The form empties its fields once the entry is in the store; else there would be nothing to save.
-  if (amount.value !== '') throw new Error('the entry was not accepted');
+  await window.tallybookProbeEntry();
+)";
 
+// The app's own save of the whole document, started at once rather than
+// after its delay, with nothing else running: the probe reads the CPU time
+// the page's thread spent across it.
+constexpr char kQuietSave[] = R"(
+  const start = performance.now();
+  await window.tallybookFlush();
+  return (performance.now() - start).toFixed(1);
+)";
+
+// A second entry and save while a message loop ticks: the longest stretch
+// between two ticks is the longest the page would not have answered a key.
+// The loop takes a CPU itself, so on a busy machine the stretches include
+// time the thread waited for one; the probe reports that wait beside them.
+constexpr char kTickedSave[] = R"(
+  await window.tallybookProbeEntry();
   const channel = new MessageChannel();
   let last = 0, longest = 0, saving = true;
   channel.port1.onmessage = () => {
@@ -103,12 +124,13 @@ constexpr char kSaveAndVisit[] = R"(
   last = performance.now();
   channel.port2.postMessage(0);
   await saved;
-  const done = performance.now() - start;
   saving = false;
+  return Math.max(call, longest).toFixed(1);
+)";
 
-  for (const label of ['Tendances', 'Import', 'Historique', 'Réglages', 'Dashboard']) await open(label);
+constexpr char kVisit[] = R"(
+  for (const label of ['Tendances', 'Import', 'Historique', 'Réglages', 'Dashboard']) await window.tallybookProbeOpen(label);
   await new Promise((r) => setTimeout(r, 500));
-  return `save_main_ms ${Math.max(call, longest).toFixed(1)}\nsave_done_ms ${done.toFixed(1)}`;
 )";
 
 constexpr char kSeed[] = R"(
@@ -157,6 +179,30 @@ long treePssKiB() {
   return total;
 }
 
+// The web process, a child of this one: the page's script runs on its main thread.
+std::string webProcess() {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name, state, ppid;
+    if (stat >> pid >> name >> state >> ppid && name.starts_with("(WebKitWebProces") && ppid == std::to_string(getpid())) {
+      return pid;
+    }
+  }
+  return {};
+}
+
+// Time the main thread of `pid` has run, and has waited runnable for a CPU, in ns.
+struct ThreadTimes {
+  long long runNs = 0;
+  long long waitNs = 0;
+};
+
+ThreadTimes threadTimes(const std::string& pid) {
+  ThreadTimes times;
+  std::ifstream("/proc/" + pid + "/task/" + pid + "/schedstat") >> times.runNs >> times.waitNs;
+  return times;
+}
+
 long long nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -182,6 +228,8 @@ struct Run {
   long long figuresPaintedMs = 0;
   // Each request over the scheme with its wall-clock time in ms.
   std::vector<std::pair<long long, std::string>> requests;
+  std::string webPid;
+  ThreadTimes beforeSave;
   std::ostringstream report;
 };
 Run run;
@@ -211,7 +259,7 @@ std::size_t sum(const std::vector<std::string>& uris) {
 }
 
 void onVisited(GObject* view, GAsyncResult* result, gpointer) {
-  run.report << finishJs(view, result) << '\n';
+  finishJs(view, result);
   run.report << "pss_kib " << treePssKiB() << '\n';
   std::vector<std::string> before, after;
   for (const auto& [ms, uri] : run.requests) (ms <= run.figuresPaintedMs ? before : after).push_back(uri);
@@ -219,6 +267,44 @@ void onVisited(GObject* view, GAsyncResult* result, gpointer) {
   run.report << "bytes_total " << sum(before) + sum(after) << '\n';
   std::fputs(run.report.str().c_str(), stdout);
   gtk_main_quit();
+}
+
+void callJs(GObject* view, const char* body, GAsyncReadyCallback done) {
+  webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(view), body, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 done, nullptr);
+}
+
+std::string msBetween(long long fromNs, long long toNs) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(toNs - fromNs) / 1e6);
+  return text;
+}
+
+void onTickedSave(GObject* view, GAsyncResult* result, gpointer) {
+  const std::string longest = finishJs(view, result);
+  const ThreadTimes after = threadTimes(run.webPid);
+  run.report << "save_longest_block_ms " << longest << "\nsave_cpu_wait_ms "
+             << msBetween(run.beforeSave.waitNs, after.waitNs) << '\n';
+  callJs(view, kVisit, onVisited);
+}
+
+void onQuietSave(GObject* view, GAsyncResult* result, gpointer) {
+  const std::string done = finishJs(view, result);
+  const ThreadTimes after = threadTimes(run.webPid);
+  run.report << "save_main_cpu_ms " << msBetween(run.beforeSave.runNs, after.runNs) << "\nsave_done_ms " << done << '\n';
+  run.beforeSave = threadTimes(run.webPid);
+  callJs(view, kTickedSave, onTickedSave);
+}
+
+void onSavePrepared(GObject* view, GAsyncResult* result, gpointer) {
+  finishJs(view, result);
+  run.webPid = webProcess();
+  if (run.webPid.empty()) {
+    std::fprintf(stderr, "probe failed: no web process\n");
+    std::exit(1);
+  }
+  run.beforeSave = threadTimes(run.webPid);
+  callJs(view, kQuietSave, onQuietSave);
 }
 
 void onPainted(GObject* view, GAsyncResult* result, gpointer) {
@@ -232,8 +318,7 @@ void onPainted(GObject* view, GAsyncResult* result, gpointer) {
     gtk_main_quit();
     return;
   }
-  webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(view), kSaveAndVisit, -1, nullptr, nullptr, nullptr,
-                                                 nullptr, onVisited, nullptr);
+  callJs(view, kPrepareSave, onSavePrepared);
 }
 
 void onSeeded(GObject* view, GAsyncResult* result, gpointer) {

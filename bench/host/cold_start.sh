@@ -48,8 +48,9 @@ for size in "${sizes[@]}"; do
   echo "$size transactions, median of $runs runs:"
   echo "  launch to dashboard painted: app $(median $r.painted_ns) ms, bare page $(median $b.painted_ns) ms," \
     "ratio $(ratio "$(median $r.painted_ns)" "$(median $b.painted_ns)")"
-  echo "  save after one change: longest main-thread block $(median $r.save_main_ms) ms," \
-    "complete after $(median $r.save_done_ms) ms"
+  echo "  save after one change: $(median $r.save_main_cpu_ms) ms of the page's thread's CPU," \
+    "complete after $(median $r.save_done_ms) ms; longest block under a ticking loop" \
+    "$(median $r.save_longest_block_ms) ms (the thread waited $(median $r.save_cpu_wait_ms) ms for a CPU meanwhile)"
   echo "  PSS of all processes after every view: app $(( $(median $r.pss_kib) / 1024 )) MiB," \
     "bare page $(( $(median $b.pss_kib) / 1024 )) MiB, ratio $(ratio "$(median $r.pss_kib)" "$(median $b.pss_kib)")"
   echo "  Brotli bytes over tallybook://: $(median $r.bytes_before_paint) B before paint" \
