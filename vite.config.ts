@@ -36,6 +36,8 @@ function hostLayout(): Plugin {
   };
 }
 
+const SIDE_EFFECT_FREE = /\/web\/|\/node_modules\/svelte\/src\/internal\/(client|shared)\//;
+
 export default defineConfig({
   root: 'web',
   plugins: [
@@ -50,6 +52,14 @@ export default defineConfig({
     cssCodeSplit: true,
     // The web view knows module preloads: no polyfill at start.
     modulePreload: { polyfill: false },
+    rolldownOptions: {
+      // Our modules and Svelte's runtime do nothing when imported but define
+      // things (stylesheets aside): so declared, a module that only a view
+      // loaded on demand uses goes with that view instead of into the start.
+      treeshake: {
+        moduleSideEffects: (id: string) => id.endsWith('.css') || !SIDE_EFFECT_FREE.test(id),
+      },
+    },
   },
   test: {
     root: '.',
