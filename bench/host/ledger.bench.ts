@@ -1,7 +1,7 @@
 // History in the real window with 10,000 and 100,000 transactions: click to
 // rows painted, one keystroke in the search to the updated list, one saved
 // edit to the updated row, a search typed in the same task as an edit.
-// Page-side times (performance.now, to the frame that shows the change),
+// Page-side times (performance.now, to the painted frame that shows the change),
 // median of 5, and beside each the CPU time the web process's main thread
 // spent in it, which a machine busy with other work barely changes. Run after
 // scripts/build.sh:
@@ -48,10 +48,11 @@ async function withCpu<T>(pid: number, step: () => Promise<T>): Promise<[T, numb
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// Resolves on the frame after `change` has been made and the page has reacted to it.
+// Resolves once the frame after the change is painted: a frame's callbacks
+// run before its style, layout and paint, a task queued from them after.
 const TIMED = `
   const done = arguments[arguments.length - 1];
-  const settle = () => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+  const settle = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => resolve(performance.now()))));
 `;
 
 async function openHistory(driver: WebDriver): Promise<number> {
