@@ -54,6 +54,20 @@ export function barsPath(bars: readonly { x: number; y: number; w: number; h: nu
   return bars.map(({ x, y, w, h }) => `M${round(x)} ${round(y)}h${round(w)}v${round(h)}h${-round(w)}Z`).join('');
 }
 
+/**
+ * Lines across the plot at each height, 1 px thick, as filled bars; dashed
+ * ones as 4 px dashes 3 px apart. Filled rather than stroked: the first
+ * painting of strokes costs the rasteriser far more than that of fills.
+ */
+export function rulesPath(left: number, right: number, heights: readonly number[], dashed = false): string {
+  const rules = [];
+  for (const y of heights) {
+    if (!dashed) rules.push({ x: left, y: y - 0.5, w: right - left, h: 1 });
+    else for (let x = left; x < right; x += 7) rules.push({ x, y: y - 0.5, w: Math.min(4, right - x), h: 1 });
+  }
+  return barsPath(rules);
+}
+
 /** A dot of radius `r` at each point, as one path. */
 export function dotsPath(points: readonly ([number, number] | null)[], r: number): string {
   let path = '';
