@@ -1,17 +1,18 @@
 // History in the real window with 10,000 and 100,000 transactions: click to
 // rows painted, one keystroke in the search to the updated list, one saved
 // edit to the updated row, a search typed in the same task as an edit.
-// Page-side times (performance.now, to the frame that shows the change),
+// Page-side times (performance.now, to the painted frame that shows the change),
 // median of 5, and beside each the CPU time the web process's main thread
 // spent in it, which a machine busy with other work barely changes. Run after
 // scripts/build.sh:
 //   dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" npx tsx bench/host/ledger.bench.ts
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, type WebDriver } from 'selenium-webdriver';
 import { cycleLabel, subCategoriesOf, type Transaction } from '../../web/domain';
 import { App } from '../../tests/e2e/app';
 import { chooseFile, confirming, openTab } from '../../tests/e2e/pages';
+import { cpuMs, webProcessOf } from './web-process';
 
 const RUNS = 5;
 const MERCHANTS = ['Café de la Gare', 'Carrefour Market', 'Boulangerie Élise', 'SNCF', 'Loyer', 'Pharmacie du Port', 'Décathlon', 'Salaire ACME', 'Crêperie Bastille', 'EDF'];
@@ -38,24 +39,6 @@ function history(size: number): Transaction[] {
   }).reverse();
 }
 
-/** The web process among the app's children: the page's script, style, layout and paint run on its main thread. */
-function webProcessOf(app: number): number {
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const [, name, rest] = /^\d+ \((.*)\) (.*)$/s.exec(stat)!;
-      if (name.startsWith('WebKitWebProces') && Number(rest.split(' ')[1]) === app) return Number(entry);
-    } catch {
-      // Gone meanwhile.
-    }
-  }
-  throw new Error('no web process');
-}
-
-/** CPU time, in ms, that the main thread of `pid` has run so far. */
-const cpuMs = (pid: number) => Number(readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').split(' ')[0]) / 1e6;
-
 /** `step`'s own figure and the web process's main-thread CPU time across it. */
 async function withCpu<T>(pid: number, step: () => Promise<T>): Promise<[T, number]> {
   const before = cpuMs(pid);
@@ -65,10 +48,11 @@ async function withCpu<T>(pid: number, step: () => Promise<T>): Promise<[T, numb
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// Resolves on the frame after `change` has been made and the page has reacted to it.
+// Resolves once the frame after the change is painted: a frame's callbacks
+// run before its style, layout and paint, a task queued from them after.
 const TIMED = `
   const done = arguments[arguments.length - 1];
-  const settle = () => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+  const settle = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => resolve(performance.now()))));
 `;
 
 async function openHistory(driver: WebDriver): Promise<number> {

@@ -1,12 +1,16 @@
 // Time from a click on the "Tendances" tab to its charts painted, in the real
 // window, with 100,000 transactions over 60 cycles (goal: at most 100 ms).
 // The first switch comes IDLE_MS (default 2000) after the dashboard showed;
-// IDLE_MS=0 clicks at once, before the page could prepare the view.
+// IDLE_MS=0 clicks at once, before the page could prepare the view. Beside
+// each wall time, the CPU time of the web process's main thread and of all its
+// threads (rasterising runs on others): on a busy machine the wall time
+// swells, the CPU times much less.
 // Run after scripts/build.sh:
 //   NO_AT_BRIDGE=1 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" npx tsx bench/host/trends_switch.ts
 import { App } from '../../tests/e2e/app';
 import { DEFAULT_CONFIG } from '../../web/domain';
 import { makeTransactions } from '../transactions';
+import { cpuMs, processCpuMs, webProcessOf } from './web-process';
 
 const TRANSACTIONS = 100_000;
 const CYCLES = 60;
@@ -53,17 +57,21 @@ try {
   // view's code and series in idle time meanwhile.
   await driver.sleep(IDLE_MS);
 
-  const times: number[] = [];
+  const web = webProcessOf(app.pid);
+  const [times, main, all] = [[] as number[], [] as number[], [] as number[]];
   for (let i = 0; i < RUNS; i++) {
+    const [mainBefore, allBefore] = [cpuMs(web), processCpuMs(web)];
     times.push(await driver.executeAsyncScript<number>(SWITCH, 'Tendances', 'svg[role="group"]'));
+    main.push(cpuMs(web) - mainBefore);
+    all.push(processCpuMs(web) - allBefore);
     await driver.executeAsyncScript(SWITCH, 'Dashboard', 'select[aria-label="Cycle"]');
   }
-  const [first, ...rest] = times;
-  const median = [...rest].sort((a, b) => a - b)[Math.floor(rest.length / 2)];
-  console.log(
-    `switch to Tendances, ${TRANSACTIONS} transactions over ${CYCLES} cycles, real window: ` +
-      `first ${first.toFixed(0)} ms, then median ${median.toFixed(0)} ms of ${rest.length} (goal <= 100 ms)`,
-  );
+  const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const figures = (values: number[]) => `first ${values[0].toFixed(0)} ms, then median ${median(values.slice(1)).toFixed(0)} ms`;
+  console.log(`switch to Tendances, ${TRANSACTIONS} transactions over ${CYCLES} cycles, real window (goal <= 100 ms):`);
+  console.log(`  to charts painted   ${figures(times)} of ${RUNS - 1}  [${times.map((t) => t.toFixed(0)).join(', ')}]`);
+  console.log(`  main-thread CPU     ${figures(main)}`);
+  console.log(`  all threads' CPU    ${figures(all)}`);
 } finally {
   await app.stop();
 }

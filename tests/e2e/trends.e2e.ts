@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { By, Key, type WebDriver, type WebElement } from 'selenium-webdriver';
+import { By, Key, until, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { App } from './app';
 import { fixture } from './files';
 import { byText, cellsOf, chooseFile, confirming, openTab, textsOf } from './pages';
@@ -16,9 +16,9 @@ afterAll(async () => app.stop());
 
 const INCOME_CHART = 'Revenus, dépenses et taux d';
 
-/** The chart whose accessible name starts with `name`. */
+/** The chart whose accessible name starts with `name`, drawn once the view's width is known. */
 const chart = (driver: WebDriver, name: string) =>
-  driver.findElement(By.xpath(`//*[@role='group'][starts-with(@aria-label, "${name}")]`));
+  driver.wait(until.elementLocated(By.xpath(`//*[@role='group'][starts-with(@aria-label, "${name}")]`)), 5000);
 const cycles = async (chartElement: WebElement) => chartElement.findElements(By.xpath(`.//*[@role='button']`));
 const tooltip = (driver: WebDriver) => textsOf(driver, '[role="tooltip"] p');
 

@@ -5,9 +5,12 @@ import { DEFAULT_CONFIG, MOIS, type Transaction } from '../domain';
 import { store } from '../store';
 import TrendsView from './TrendsView.svelte';
 
-// jsdom measures no sizes; the charts then draw at their default width.
+// jsdom measures no sizes: every chart is said to be 600 px wide.
 globalThis.ResizeObserver ??= class {
-  observe() {}
+  constructor(readonly callback: ResizeObserverCallback) {}
+  observe(target: Element) {
+    this.callback([{ target, contentRect: { width: 600 } } as unknown as ResizeObserverEntry], this);
+  }
   unobserve() {}
   disconnect() {}
 };

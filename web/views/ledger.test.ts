@@ -75,6 +75,14 @@ describe('filterLedger', () => {
     expect(descriptionsOf(filterLedger(edited, { ...NO_FILTERS, query: '4,00' }))).toEqual([]);
   });
 
+  it('finds while typing what a search from scratch finds, letters added, removed or words changed', () => {
+    const typed = ['c', 'ca', 'caf', 'cafe', 'cafe f', 'cafe fl', 'cafe', 'caf', 'flore cafe', 'e', 'e 2', '2', '12,5', '-12,50', 'r', 'r r'];
+    // Each from scratch: a copy of the list is a list never searched.
+    const expected = typed.map((query) => descriptionsOf(filterLedger([...RECORDS], { ...NO_FILTERS, query })));
+    const list = [...RECORDS];
+    expect(typed.map((query) => descriptionsOf(filterLedger(list, { ...NO_FILTERS, query })))).toEqual(expected);
+  });
+
   it('finds the same once its texts are built in the background, stopped and resumed, or cut short by a keystroke', () => {
     vi.useFakeTimers();
     // Every look at the clock finds a slice's time gone: one stride of records per slice.
