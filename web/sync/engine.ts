@@ -127,7 +127,7 @@ export class SyncEngine {
 
   /** This device's changes; written to its folder shortly after, together with any that follow. */
   local(changes: RecordChanges): void {
-    this.#budget?.writeLocal(changes);
+    this.#writeLocal(changes);
     if (this.#writeTimer === undefined) {
       this.#writeTimer = setTimeout(() => void this.flush(), WRITE_DELAY_MS);
     }
@@ -163,9 +163,11 @@ export class SyncEngine {
     this.#applied = new Map(Object.entries(saved?.applied ?? {}).map(([device, names]) => [device, new Set(names)]));
     this.#outgoing = [];
     this.#skipped.clear();
-    doc.on('update', (update: Uint8Array, origin: unknown) => {
-      if (origin === 'local') this.#outgoing.push(update);
-    });
+  }
+
+  #writeLocal(changes: RecordChanges): void {
+    const update = this.#budget?.writeLocal(changes);
+    if (update) this.#outgoing.push(update);
   }
 
   /**
@@ -177,7 +179,7 @@ export class SyncEngine {
   #reconcile(parts: DocumentParts, known: boolean): void {
     const budget = this.#budget!;
     if (!known) {
-      budget.writeLocal({ put: [...parts.transactions], remove: [], config: parts.config, hashes: [...parts.importedHashes] });
+      this.#writeLocal({ put: [...parts.transactions], remove: [], config: parts.config, hashes: [...parts.importedHashes] });
       return;
     }
     const view = budget.parts();
@@ -185,7 +187,7 @@ export class SyncEngine {
     const ids = new Set(parts.transactions.map((t) => t.id));
     const put = parts.transactions.filter((t) => JSON.stringify(stored.get(t.id)) !== JSON.stringify(sortedFields(t, stored.get(t.id))));
     const hashes = new Set(parts.importedHashes);
-    budget.writeLocal({ put, remove: [], config: parts.config, hashes: [...parts.importedHashes] });
+    this.#writeLocal({ put, remove: [], config: parts.config, hashes: [...parts.importedHashes] });
     const back = view.transactions.filter((t) => !ids.has(t.id));
     const missing = view.importedHashes.filter((h) => !hashes.has(h));
     if (back.length > 0 || missing.length > 0) {
