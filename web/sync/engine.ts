@@ -51,6 +51,9 @@ export interface ConcurrentRecord {
   record: Transaction;
 }
 
+/** The files being read, each with its content or the failure; or why the listing failed. */
+type Reading = { device: string; name: string; size: number; data: Promise<string | { error: unknown }> }[] | string;
+
 export type EngineEvent =
   | { type: 'remote'; changes: RecordChanges; concurrent: ConcurrentRecord[] }
   | { type: 'status'; at: number; skipped: SkippedFile[]; error: string | null };
@@ -111,9 +114,11 @@ export class SyncEngine {
       const saved = await this.#states.load(budgetId);
       this.#key = request.passphrase ? await deriveKey(request.passphrase, budgetId) : (saved?.key ?? null);
       this.#startBudget(saved);
+      // The peers' files are read by the host while the store's document goes in here.
+      const reading = await this.#read();
       this.#reconcile(request.parts, saved !== undefined);
       // Read before writing: with a wrong passphrase this device must add nothing, not even its first update.
-      await this.#pull();
+      await this.#pull(reading);
       if (this.#error === WRONG_PASSPHRASE) {
         clearTimeout(this.#saveTimer);
         this.#budget = null;
@@ -142,7 +147,7 @@ export class SyncEngine {
 
   /** Reads and applies every file not applied yet (the folder changed). */
   pull(): Promise<void> {
-    return this.#serial(() => this.#pull());
+    return this.#serial(async () => this.#pull(await this.#read()));
   }
 
   /** Stops syncing: pending changes are written first. */
@@ -233,25 +238,40 @@ export class SyncEngine {
     this.#ownFiles = new Set([snapshot]);
   }
 
-  async #pull(): Promise<void> {
-    if (!this.#budget) return;
+  /** Lists the budget's files and starts reading, all at once, those not applied or skipped yet. */
+  async #read(): Promise<Reading> {
+    if (!this.#budget) return [];
     try {
       const { files } = await call<{ files: { device: string; name: string; size: number }[] }>(this.#bridge, {
         op: 'list',
         budget: this.#budgetId,
       });
       this.#noteListing(files);
+      return files
+        .filter((file) => !this.#isApplied(file.device, file.name) && !this.#skipped.has(skipKey(file)))
+        .map((file) => {
+          const request = { op: 'read', budget: this.#budgetId, device: file.device, name: file.name };
+          // Settled now, awaited in turn: a failed read must not go unhandled while others are applied.
+          const data = call<{ data: string }>(this.#bridge, request).then(({ data }) => data, (error: unknown) => ({ error }));
+          return { ...file, data };
+        });
+    } catch (error) {
+      return failureText(error);
+    }
+  }
+
+  async #pull(reading: Reading): Promise<void> {
+    if (!this.#budget) return;
+    if (typeof reading === 'string') this.#error = reading;
+    else {
       let wrongKey = false;
-      for (const file of files) {
-        if (this.#isApplied(file.device, file.name) || this.#skipped.has(`${file.device}/${file.name}/${file.size}`)) continue;
-        const problem = await this.#apply(file.device, file.name);
+      for (const file of reading) {
+        const problem = await this.#apply(file.device, file.name, await file.data);
         if (!problem) continue;
         wrongKey ||= problem.wrongKey;
-        this.#skipped.set(`${file.device}/${file.name}/${file.size}`, { device: file.device, name: file.name, reason: problem.message });
+        this.#skipped.set(skipKey(file), { device: file.device, name: file.name, reason: problem.message });
       }
       this.#error = wrongKey ? WRONG_PASSPHRASE : null;
-    } catch (error) {
-      this.#error = failureText(error);
     }
     const { changes, concurrent } = this.#budget.takeRemote();
     if (changes.put.length || changes.remove.length || changes.config || changes.hashes) {
@@ -265,9 +285,9 @@ export class SyncEngine {
     this.#scheduleSave();
   }
 
-  async #apply(device: string, name: string): Promise<UnreadableFile | null> {
+  async #apply(device: string, name: string, data: string | { error: unknown }): Promise<UnreadableFile | null> {
     try {
-      const { data } = await call<{ data: string }>(this.#bridge, { op: 'read', budget: this.#budgetId, device, name });
+      if (typeof data !== 'string') throw data.error;
       const update = await open(fromBase64(data), this.#budgetId, this.#key);
       this.#budget!.applyRemote(update);
       this.#markApplied(device, name);
@@ -342,6 +362,10 @@ export function chooseBudget(current: string | undefined, inFolder: string[]): s
 function sortedFields(record: Transaction, like: Transaction | undefined): Transaction | undefined {
   if (!like) return record;
   return Object.fromEntries(Object.keys(like).map((key) => [key, record[key as keyof Transaction]])) as unknown as Transaction;
+}
+
+function skipKey(file: { device: string; name: string; size: number }): string {
+  return `${file.device}/${file.name}/${file.size}`;
 }
 
 function hex(bytes: Uint8Array): string {
