@@ -19,6 +19,9 @@ export interface RecordChanges {
   hashes?: string[];
 }
 
+/** Records per message between the page and the sync worker: each copy stays short on the page's thread. */
+export const RECORDS_PER_MESSAGE = 2000;
+
 /** Kept by each device for itself: which budget its folder holds. */
 export const DEVICE_CONFIG_KEY = 'idBudgetSync';
 
