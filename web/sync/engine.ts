@@ -14,7 +14,10 @@ export const COMPACT_AFTER = 16;
 
 /** What the worker keeps of a budget between runs, in its own database. */
 export interface SavedState {
+  /** The whole document, encoded when it was last folded. */
   update: Uint8Array;
+  /** The updates applied since, in order (absent in states kept before it existed). */
+  tail?: Uint8Array[];
   sequence: number;
   /** Device → names of its files already applied. */
   applied: Record<string, string[]>;
@@ -80,6 +83,9 @@ export class SyncEngine {
   #ownFiles = new Set<string>();
   #skipped = new Map<string, SkippedFile>();
   #outgoing: Uint8Array[] = [];
+  /** The kept state: encoding the whole document per save cost seconds at 100,000 records. */
+  #base: Uint8Array | null = null;
+  #tail: Uint8Array[] = [];
   #error: string | null = null;
   #queue: Promise<unknown> = Promise.resolve();
   #writeTimer: ReturnType<typeof setTimeout> | undefined;
@@ -162,7 +168,9 @@ export class SyncEngine {
 
   #startBudget(saved: SavedState | undefined): void {
     const doc = new Y.Doc();
-    if (saved) Y.applyUpdate(doc, saved.update, 'saved');
+    if (saved) for (const update of [saved.update, ...(saved.tail ?? [])]) Y.applyUpdate(doc, update, 'saved');
+    this.#base = saved?.update ?? null;
+    this.#tail = [...(saved?.tail ?? [])];
     this.#budget = new SyncedBudget(doc, saved?.ownClients);
     this.#sequence = saved?.sequence ?? 0;
     this.#applied = new Map(Object.entries(saved?.applied ?? {}).map(([device, names]) => [device, new Set(names)]));
@@ -172,7 +180,9 @@ export class SyncEngine {
 
   #writeLocal(changes: RecordChanges): void {
     const update = this.#budget?.writeLocal(changes);
-    if (update) this.#outgoing.push(update);
+    if (!update) return;
+    this.#outgoing.push(update);
+    this.#tail.push(update);
   }
 
   /**
@@ -290,6 +300,7 @@ export class SyncEngine {
       if (typeof data !== 'string') throw data.error;
       const update = await open(fromBase64(data), this.#budgetId, this.#key);
       this.#budget!.applyRemote(update);
+      this.#tail.push(update);
       this.#markApplied(device, name);
       return null;
     } catch (error) {
@@ -335,8 +346,14 @@ export class SyncEngine {
   async #save(): Promise<void> {
     clearTimeout(this.#saveTimer);
     if (!this.#budget) return;
+    // Folded into one encoding once the updates outweigh it, so the kept state stays about the document's size.
+    if (!this.#base || this.#tail.reduce((sum, update) => sum + update.length, 0) > this.#base.length) {
+      this.#base = Y.encodeStateAsUpdate(this.#budget.doc);
+      this.#tail = [];
+    }
     await this.#states.save(this.#budgetId, {
-      update: Y.encodeStateAsUpdate(this.#budget.doc),
+      update: this.#base,
+      tail: [...this.#tail],
       sequence: this.#sequence,
       applied: Object.fromEntries([...this.#applied].map(([device, names]) => [device, [...names]])),
       ownClients: this.#budget.ownClients,
