@@ -1,15 +1,17 @@
 // Sync between two real windows through two real Syncthing daemons on
 // loopback: first sync of 10,000 + 10,000 transactions (files arrived to both
 // stores updated), one entry on one device shown on the other after Syncthing
-// delivered its file (median of 5), and start-up with sync on against off on
-// 10,000 transactions (median of 5 each). Run after scripts/build.sh, as root
-// or where user namespaces are allowed:
+// delivered its file (median of 5), start-up with sync on against off on
+// 10,000 transactions (median of 5 each), and a new device joining a budget of
+// 100,000 transactions (its click to the list showing them all, and the
+// longest its page's thread was held meanwhile). Run after scripts/build.sh,
+// as root or where user namespaces are allowed:
 //   tests/e2e/netns.sh dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" npx tsx bench/host/sync.bench.ts
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { App, freshHome } from '../../tests/e2e/app';
 import { enter } from '../../tests/e2e/entry-form';
-import { openTab, todayIso } from '../../tests/e2e/pages';
+import { click, labelled, openTab, todayIso } from '../../tests/e2e/pages';
 import {
   type Device, restore, stopAll, storedCount, tenThousand, turnOnSync, twoDevices,
 } from '../../tests/e2e/sync/devices';
@@ -31,18 +33,74 @@ async function firstSync(a: Device, b: Device): Promise<void> {
   a.writer = a.files()[0]!.split('/')[1]!;
   await until(() => b.filesOf(a.writer).length > 0, 60_000);
   // B has A's files: it merges them as it joins.
-  const joined = Date.now();
+  const joined = await clickOn(b);
   const theirs = () => a.files().find((f) => !f.includes(a.writer));
   const arriving = until(() => theirs() !== undefined, 60_000, 5);
-  await b.turnOnSync();
   const bDone = await until(async () => (await storedCount(b.driver)) === 20_000, 60_000, 50);
   const arrived = await arriving;
   b.writer = theirs()!.split('/')[1]!;
   const aDone = await until(async () => (await storedCount(a.driver)) === 20_000, 60_000, 50);
   console.log('first sync, 10,000 + 10,000 transactions');
-  console.log(`  B: joining (A's files already there) to its store at 20,000   ${bDone - joined} ms`);
+  console.log(`  B: its click (A's files already there) to its store at 20,000 ${bDone - joined} ms`);
   console.log(`  A: B's first file arrived to its store at 20,000             ${aDone - arrived} ms`);
   console.log(`  files arriving at A to both stores updated                    ${Math.max(aDone, bDone) - arrived} ms`);
+}
+
+/** Réglages → Synchronisation with the device's folder typed in, "Activer" not clicked yet. */
+async function fillFolder(device: Device): Promise<void> {
+  await openTab(device.driver, 'Réglages');
+  const field = (await device.driver.wait(() => labelled(device.driver, 'Dossier de synchronisation').catch(() => null), 10_000))!;
+  await field.clear();
+  await field.sendKeys(device.folder);
+}
+
+/** Clicks "Activer la synchronisation" on a filled-in panel; returns when. */
+async function clickOn(device: Device): Promise<number> {
+  await fillFolder(device);
+  const at = Date.now();
+  await click(device.driver, 'button', 'Activer la synchronisation');
+  return at;
+}
+
+// The page notes when a count of 100,000 first shows and the longest gap between its 10 ms timer ticks until then.
+const WATCH_JOIN = `window.benchJoin = { longest: 0, shown: null };
+  let last = performance.now();
+  const tick = () => {
+    const now = performance.now();
+    window.benchJoin.longest = Math.max(window.benchJoin.longest, now - last);
+    last = now;
+    const summary = document.evaluate("//*[contains(text(), 'opérations ·')]", document, null, 9, null).singleNodeValue;
+    if (summary && summary.textContent.replace(/\\D/g, '').startsWith('100000')) window.benchJoin.shown = performance.timeOrigin + now;
+    else setTimeout(tick, 10);
+  };
+  tick();`;
+
+/** A budget of 100,000 on A; B, a new device with nothing of its own, joins it and opens Historique. */
+async function join100k(): Promise<void> {
+  const devices = await twoDevices();
+  const [a, b] = devices;
+  try {
+    await Promise.all([a.open(), b.open()]);
+    const backup = join(a.home, 'hundred-thousand.json');
+    execFileSync('npx', ['tsx', 'bench/host/make-document.ts', '100000', backup]);
+    await restore(a.driver, backup);
+    await a.turnOnSync();
+    await until(() => a.files().length > 0, 300_000, 200);
+    a.writer = a.files()[0]!.split('/')[1]!;
+    await until(() => b.filesOf(a.writer).length > 0, 300_000, 200);
+    await fillFolder(b);
+    await b.driver.executeScript(WATCH_JOIN);
+    const start = Date.now();
+    await click(b.driver, 'button', 'Activer la synchronisation');
+    await openTab(b.driver, 'Historique');
+    await until(async () => (await b.driver.executeScript('return window.benchJoin.shown')) !== null, 300_000, 200);
+    const { shown, longest } = await b.driver.executeScript<{ shown: number; longest: number }>('return window.benchJoin');
+    console.log('a new device joining a budget of 100,000 transactions');
+    console.log(`  its click to its list showing 100,000   ${(shown - start).toFixed(0)} ms`);
+    console.log(`  longest gap between its page's 10 ms timer ticks meanwhile   ${longest.toFixed(0)} ms`);
+  } finally {
+    await stopAll(devices);
+  }
 }
 
 /** One entry on A; on B, the time from its file landing to the Historique list showing it. */
@@ -112,6 +170,9 @@ async function main(): Promise<void> {
   console.log('start-up to the frame shown, 10,000 transactions');
   console.log(`  sync off ${figures(offTimes)}`);
   console.log(`  sync on  ${figures(onTimes)}  ratio ${(median(onTimes) / median(offTimes)).toFixed(2)}`);
+
+  await join100k();
+  console.log(`load average after: ${execFileSync('cut', ['-d ', '-f1-3', '/proc/loadavg'], { encoding: 'utf8' }).trim()}`);
 }
 
 await main();
