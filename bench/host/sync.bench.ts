@@ -1,17 +1,20 @@
 // Sync between two real windows through two real Syncthing daemons on
 // loopback: first sync of 10,000 + 10,000 transactions (files arrived to both
-// stores updated), one entry on one device shown on the other after Syncthing
-// delivered its file (median of 5), and start-up with sync on against off on
-// 10,000 transactions (median of 5 each). Run after scripts/build.sh, as root
-// or where user namespaces are allowed:
+// stores updated and shown in Historique, with the CPU time the apps spent), one entry on one device shown on the other after Syncthing
+// delivered its file (median of 5), start-up with sync on against off on
+// 10,000 transactions (median of 5 each), and a new device joining a budget of
+// 100,000 transactions (its click to the list showing them all, and the
+// longest its page's thread was held meanwhile). Run after scripts/build.sh,
+// as root or where user namespaces are allowed:
 //   tests/e2e/netns.sh dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" npx tsx bench/host/sync.bench.ts
 import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { App, freshHome } from '../../tests/e2e/app';
 import { enter } from '../../tests/e2e/entry-form';
-import { openTab, todayIso } from '../../tests/e2e/pages';
+import { click, labelled, openTab, todayIso } from '../../tests/e2e/pages';
 import {
-  type Device, restore, stopAll, storedCount, tenThousand, turnOnSync, twoDevices,
+  type Device, restore, stopAll, tenThousand, turnOnSync, twoDevices,
 } from '../../tests/e2e/sync/devices';
 
 const RUNS = 5;
@@ -30,19 +33,102 @@ async function firstSync(a: Device, b: Device): Promise<void> {
   await until(() => a.files().length > 0, 60_000);
   a.writer = a.files()[0]!.split('/')[1]!;
   await until(() => b.filesOf(a.writer).length > 0, 60_000);
+  // Each device's Historique notes when its count reads 20,000: the store updated and shown.
+  await openTab(a.driver, 'Historique');
+  await a.driver.executeScript(watchCount(20_000));
+  await fillFolder(b);
+  await b.driver.executeScript(watchCount(20_000));
+  const theirs = () => a.files().find((f) => !f.includes(a.writer));
+  const cpuAtClick = [cpuMs(a.home), cpuMs(b.home)];
   // B has A's files: it merges them as it joins.
   const joined = Date.now();
-  const theirs = () => a.files().find((f) => !f.includes(a.writer));
-  const arriving = until(() => theirs() !== undefined, 60_000, 5);
-  await b.turnOnSync();
-  const bDone = await until(async () => (await storedCount(b.driver)) === 20_000, 60_000, 50);
-  const arrived = await arriving;
+  await click(b.driver, 'button', 'Activer la synchronisation');
+  await openTab(b.driver, 'Historique');
+  const arrived = await until(() => theirs() !== undefined, 60_000, 5);
+  const cpuAtArrival = cpuMs(a.home);
   b.writer = theirs()!.split('/')[1]!;
-  const aDone = await until(async () => (await storedCount(a.driver)) === 20_000, 60_000, 50);
-  console.log('first sync, 10,000 + 10,000 transactions');
-  console.log(`  B: joining (A's files already there) to its store at 20,000   ${bDone - joined} ms`);
-  console.log(`  A: B's first file arrived to its store at 20,000             ${aDone - arrived} ms`);
-  console.log(`  files arriving at A to both stores updated                    ${Math.max(aDone, bDone) - arrived} ms`);
+  const [bDone, bCpu] = await shownAt(b);
+  const [aDone, aCpu] = await shownAt(a);
+  console.log('first sync, 10,000 + 10,000 transactions (CPU: the app\'s processes, all threads)');
+  console.log(`  B: its click (A's files already there) to its list at 20,000  ${(bDone - joined).toFixed(0)} ms, CPU ${bCpu - cpuAtClick[1]!} ms`);
+  console.log(`  A: B's first file arrived to its list at 20,000             ${(aDone - arrived).toFixed(0)} ms, CPU ${aCpu - cpuAtArrival} ms`);
+  console.log(`  files arriving at A to both lists updated                   ${(Math.max(aDone, bDone) - arrived).toFixed(0)} ms`);
+  console.log(`  longest gap between page timer ticks: A ${(await longest(a)).toFixed(0)} ms, B ${(await longest(b)).toFixed(0)} ms`);
+}
+
+// The page notes when its Historique first counts `count` operations and the longest gap between its 10 ms timer ticks until then.
+const watchCount = (count: number) => `window.benchCount = { longest: 0, shown: null };
+  let last = performance.now();
+  const tick = () => {
+    const now = performance.now();
+    window.benchCount.longest = Math.max(window.benchCount.longest, now - last);
+    last = now;
+    const summary = document.evaluate("//*[contains(text(), 'opérations ·')]", document, null, 9, null).singleNodeValue;
+    if (summary && summary.textContent.replace(/\\D/g, '').startsWith('${count}')) window.benchCount.shown = performance.timeOrigin + now;
+    else setTimeout(tick, 10);
+  };
+  tick();`;
+
+/** When the device's watched count showed, and its CPU time by then. */
+async function shownAt(device: Device): Promise<[number, number]> {
+  await until(async () => (await device.driver.executeScript('return window.benchCount.shown')) !== null, 300_000, 100);
+  const cpu = cpuMs(device.home);
+  return [await device.driver.executeScript<number>('return window.benchCount.shown'), cpu];
+}
+
+const longest = (device: Device) => device.driver.executeScript<number>('return window.benchCount.longest');
+
+/** CPU time, in ms, of the app's processes (host, web and network processes) running on `home`. */
+function cpuMs(home: string): number {
+  let ticks = 0;
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'latin1');
+      if (!/\((WebKit|tallybook)/.test(stat)) continue;
+      if (!readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home}`)) continue;
+      const fields = stat.slice(stat.lastIndexOf(') ') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // A process that ended meanwhile.
+    }
+  }
+  return ticks * 10;
+}
+
+/** Réglages → Synchronisation with the device's folder typed in, "Activer" not clicked yet. */
+async function fillFolder(device: Device): Promise<void> {
+  await openTab(device.driver, 'Réglages');
+  const field = (await device.driver.wait(() => labelled(device.driver, 'Dossier de synchronisation').catch(() => null), 10_000))!;
+  await field.clear();
+  await field.sendKeys(device.folder);
+}
+
+/** A budget of 100,000 on A; B, a new device with nothing of its own, joins it and opens Historique. */
+async function join100k(): Promise<void> {
+  const devices = await twoDevices();
+  const [a, b] = devices;
+  try {
+    await Promise.all([a.open(), b.open()]);
+    const backup = join(a.home, 'hundred-thousand.json');
+    execFileSync('npx', ['tsx', 'bench/host/make-document.ts', '100000', backup]);
+    await restore(a.driver, backup);
+    await a.turnOnSync();
+    await until(() => a.files().length > 0, 300_000, 200);
+    a.writer = a.files()[0]!.split('/')[1]!;
+    await until(() => b.filesOf(a.writer).length > 0, 300_000, 200);
+    await fillFolder(b);
+    await b.driver.executeScript(watchCount(100_000));
+    const cpu = cpuMs(b.home);
+    const start = Date.now();
+    await click(b.driver, 'button', 'Activer la synchronisation');
+    await openTab(b.driver, 'Historique');
+    const [shown, cpuShown] = await shownAt(b);
+    console.log('a new device joining a budget of 100,000 transactions');
+    console.log(`  its click to its list showing 100,000   ${(shown - start).toFixed(0)} ms, CPU ${cpuShown - cpu} ms`);
+    console.log(`  longest gap between its page's 10 ms timer ticks meanwhile   ${(await longest(b)).toFixed(0)} ms`);
+  } finally {
+    await stopAll(devices);
+  }
 }
 
 /** One entry on A; on B, the time from its file landing to the Historique list showing it. */
@@ -112,6 +198,9 @@ async function main(): Promise<void> {
   console.log('start-up to the frame shown, 10,000 transactions');
   console.log(`  sync off ${figures(offTimes)}`);
   console.log(`  sync on  ${figures(onTimes)}  ratio ${(median(onTimes) / median(offTimes)).toFixed(2)}`);
+
+  await join100k();
+  console.log(`load average after: ${execFileSync('cut', ['-d ', '-f1-3', '/proc/loadavg'], { encoding: 'utf8' }).trim()}`);
 }
 
 await main();

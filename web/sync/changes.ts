@@ -19,6 +19,9 @@ export interface RecordChanges {
   hashes?: string[];
 }
 
+/** Records per message between the page and the sync worker: each copy stays short on the page's thread. */
+export const RECORDS_PER_MESSAGE = 2000;
+
 /** Kept by each device for itself: which budget its folder holds. */
 export const DEVICE_CONFIG_KEY = 'idBudgetSync';
 
@@ -94,14 +97,24 @@ export function applyChanges(parts: DocumentParts, changes: RecordChanges): Docu
 // A changed record keeps its key order (the backup's text stays stable); a new one takes the usual order.
 function sameOrder(existing: Transaction | undefined, remote: Transaction): Transaction {
   const order = existing ? Object.keys(existing) : FIELD_ORDER;
+  if (inOrder(remote, order)) return remote;
   const entries = order.filter((key) => Object.hasOwn(remote, key)).map((key) => [key, remote[key as keyof Transaction]]);
   for (const [key, value] of Object.entries(remote)) if (!order.includes(key)) entries.push([key, value]);
   return Object.fromEntries(entries) as Transaction;
 }
 
+// Peers write records in the usual order, so most arrive as they should stay.
+function inOrder(record: Transaction, order: readonly string[]): boolean {
+  const keys = Object.keys(record);
+  if (keys.length !== order.length) return false;
+  for (let i = 0; i < keys.length; i += 1) if (keys[i] !== order[i]) return false;
+  return true;
+}
+
 // One pass: `added`, newest first, goes in before the first kept record of an earlier date.
 function mergeByDate(kept: Transaction[], added: Transaction[]): Transaction[] {
-  const sorted = added.slice().sort((a, b) => dateOf(b).localeCompare(dateOf(a)));
+  // ISO dates order as plain texts; a locale's collation is far slower and adds nothing.
+  const sorted = added.slice().sort((a, b) => (dateOf(a) < dateOf(b) ? 1 : dateOf(a) > dateOf(b) ? -1 : 0));
   const out: Transaction[] = [];
   let next = 0;
   for (const t of kept) {

@@ -1,14 +1,13 @@
+import type { Transaction } from '../domain';
 import { platform } from '../platform';
 import { store as pageStore, type BudgetStore, type DocumentState } from '../store';
 import { call, type Bridge } from './bridge';
-import { applyChanges, diffParts, idsAreUnique, type RecordChanges } from './changes';
+import { applyChanges, diffParts, idsAreUnique, RECORDS_PER_MESSAGE, type RecordChanges } from './changes';
 import type { ConcurrentRecord, SkippedFile } from './engine';
 import type { FromWorker, Port, ToWorker } from './service';
 import { readSyncSettings, writeSyncSettings, type SyncSettings } from './settings';
 
 export const FOLDER_REMOVED = 'Le dossier de synchronisation a disparu : la synchronisation est arrêtée.';
-/** Records per message when the store's document goes to the worker: each copy stays short on the page's thread. */
-const RECORDS_PER_MESSAGE = 2000;
 
 export const NO_BRIDGE = 'La synchronisation n’est possible que dans l’application.';
 
@@ -40,6 +39,8 @@ export class SyncClient {
   #opened: ((result: Extract<FromWorker, { type: 'opened' }>['result']) => void) | null = null;
   #closed: (() => void) | null = null;
   #held: RecordChanges[] | null = null;
+  /** A peer's records that came ahead of their change. */
+  #arriving: Transaction[] = [];
 
   constructor(store: BudgetStore, bridge: () => Bridge | undefined, connect: () => Port & { terminate?(): void }) {
     this.#store = store;
@@ -185,7 +186,12 @@ export class SyncClient {
       this.error = message.error;
       this.skipped = message.skipped;
       if (!message.error) this.lastApplied = message.at;
-    } else if (message.type === 'remote') this.#applyRemote(message.changes, message.concurrent);
+    } else if (message.type === 'remote-records') this.#arriving.push(...message.records);
+    else if (message.type === 'remote') {
+      const put = this.#arriving.length > 0 ? [...this.#arriving, ...message.changes.put] : message.changes.put;
+      this.#arriving = [];
+      this.#applyRemote({ ...message.changes, put }, message.concurrent);
+    }
   }
 
   #applyRemote(changes: RecordChanges, concurrent: ConcurrentRecord[]): void {

@@ -91,15 +91,23 @@ describe('the page’s client', { timeout: 30_000 }, () => {
     await vi.waitFor(() => expect(ownFiles(folder).length).toBeGreaterThan(written), { timeout: 2000 });
   });
 
-  it('a store larger than one message reaches the worker whole', async () => {
+  it('records more than one message holds cross whole both ways', async () => {
     const folder = new FakeFolder();
     const many = Array.from({ length: 4500 }, (_, i) => record(`r${i}`));
     const { store, client } = await page(folder, many);
     await client.enable('/sync', '');
     const events: { changes: { put: Transaction[] } }[] = [];
     const engine = new SyncEngine(folder.bridge(), memoryStates(), (e) => void (e.type === 'remote' && events.push(e)));
-    await engine.open({ folder: '/sync', device: PEER, budgetId: store.config.idBudgetSync, parts: { transactions: [], config: DEFAULT_CONFIG, importedHashes: [] } });
+    const theirs = Array.from({ length: 4100 }, (_, i) => record(`p${i}`, { date: '2024-02-01' }));
+    await engine.open({ folder: '/sync', device: PEER, budgetId: store.config.idBudgetSync, parts: { transactions: theirs, config: DEFAULT_CONFIG, importedHashes: [] } });
     expect(events[0].changes.put).toHaveLength(4500);
+    (globalThis as { tallybookSyncChanged?: () => void }).tallybookSyncChanged?.();
+    await vi.waitFor(() => expect(store.transactions).toHaveLength(8600));
+    expect(store.transactions.at(-1)?.id).toBe('p4099');
+    // One change for all of them: one undo step takes them all back.
+    expect(store.lastChange?.label).toBe('Synchronisation');
+    store.undo();
+    expect(store.transactions).toHaveLength(4500);
   });
 
   it('records restored without ids of their own get fresh ones before they are synced', async () => {

@@ -162,4 +162,27 @@ describe('a later run', () => {
     expect(got.find((t) => t.id === 'a')!.montant).toBe(-1);
     expect(got.map((t) => t.id).sort()).toEqual(['a', 'b']);
   });
+
+  it('keeps a peer’s edit as an update beside the kept document, and starts from both', async () => {
+    const folder = new FakeFolder();
+    const states = new MemoryStates();
+    const first = named(folder, A, states);
+    await open(first, parts([record('a')], BUDGET));
+    await first.engine.close();
+    const base = states.saved.get(BUDGET)!.update;
+    const peer = named(folder, B);
+    await open(peer, parts([], BUDGET));
+    peer.engine.local({ put: [record('a', { montant: -7 })], remove: [] });
+    await peer.engine.flush();
+    const again = named(folder, A, states);
+    await open(again, parts([record('a')], BUDGET));
+    expect(again.remote()[0].changes.put).toEqual([record('a', { montant: -7 })]);
+    await again.engine.close();
+    // The small edit did not cost a new encoding of the whole document.
+    expect(states.saved.get(BUDGET)!.update).toBe(base);
+    const third = named(folder, A, states);
+    // A store that lost the record gets it back as the peer left it, from the kept updates alone.
+    await open(third, parts([], BUDGET));
+    expect(third.remote()[0].changes.put).toEqual([record('a', { montant: -7 })]);
+  });
 });

@@ -14,7 +14,10 @@ export const COMPACT_AFTER = 16;
 
 /** What the worker keeps of a budget between runs, in its own database. */
 export interface SavedState {
+  /** The whole document, encoded when it was last folded. */
   update: Uint8Array;
+  /** The updates applied since, in order (absent in states kept before it existed). */
+  tail?: Uint8Array[];
   sequence: number;
   /** Device → names of its files already applied. */
   applied: Record<string, string[]>;
@@ -51,6 +54,9 @@ export interface ConcurrentRecord {
   record: Transaction;
 }
 
+/** The files being read, each with its content or the failure; or why the listing failed. */
+type Reading = { device: string; name: string; size: number; data: Promise<string | { error: unknown }> }[] | string;
+
 export type EngineEvent =
   | { type: 'remote'; changes: RecordChanges; concurrent: ConcurrentRecord[] }
   | { type: 'status'; at: number; skipped: SkippedFile[]; error: string | null };
@@ -77,6 +83,9 @@ export class SyncEngine {
   #ownFiles = new Set<string>();
   #skipped = new Map<string, SkippedFile>();
   #outgoing: Uint8Array[] = [];
+  /** The kept state: encoding the whole document per save cost seconds at 100,000 records. */
+  #base: Uint8Array | null = null;
+  #tail: Uint8Array[] = [];
   #error: string | null = null;
   #queue: Promise<unknown> = Promise.resolve();
   #writeTimer: ReturnType<typeof setTimeout> | undefined;
@@ -111,9 +120,11 @@ export class SyncEngine {
       const saved = await this.#states.load(budgetId);
       this.#key = request.passphrase ? await deriveKey(request.passphrase, budgetId) : (saved?.key ?? null);
       this.#startBudget(saved);
+      // The peers' files are read by the host while the store's document goes in here.
+      const reading = await this.#read();
       this.#reconcile(request.parts, saved !== undefined);
       // Read before writing: with a wrong passphrase this device must add nothing, not even its first update.
-      await this.#pull();
+      await this.#pull(reading);
       if (this.#error === WRONG_PASSPHRASE) {
         clearTimeout(this.#saveTimer);
         this.#budget = null;
@@ -127,7 +138,7 @@ export class SyncEngine {
 
   /** This device's changes; written to its folder shortly after, together with any that follow. */
   local(changes: RecordChanges): void {
-    this.#budget?.writeLocal(changes);
+    this.#writeLocal(changes);
     if (this.#writeTimer === undefined) {
       this.#writeTimer = setTimeout(() => void this.flush(), WRITE_DELAY_MS);
     }
@@ -142,7 +153,7 @@ export class SyncEngine {
 
   /** Reads and applies every file not applied yet (the folder changed). */
   pull(): Promise<void> {
-    return this.#serial(() => this.#pull());
+    return this.#serial(async () => this.#pull(await this.#read()));
   }
 
   /** Stops syncing: pending changes are written first. */
@@ -157,15 +168,21 @@ export class SyncEngine {
 
   #startBudget(saved: SavedState | undefined): void {
     const doc = new Y.Doc();
-    if (saved) Y.applyUpdate(doc, saved.update, 'saved');
+    if (saved) for (const update of [saved.update, ...(saved.tail ?? [])]) Y.applyUpdate(doc, update, 'saved');
+    this.#base = saved?.update ?? null;
+    this.#tail = [...(saved?.tail ?? [])];
     this.#budget = new SyncedBudget(doc, saved?.ownClients);
     this.#sequence = saved?.sequence ?? 0;
     this.#applied = new Map(Object.entries(saved?.applied ?? {}).map(([device, names]) => [device, new Set(names)]));
     this.#outgoing = [];
     this.#skipped.clear();
-    doc.on('update', (update: Uint8Array, origin: unknown) => {
-      if (origin === 'local') this.#outgoing.push(update);
-    });
+  }
+
+  #writeLocal(changes: RecordChanges): void {
+    const update = this.#budget?.writeLocal(changes);
+    if (!update) return;
+    this.#outgoing.push(update);
+    this.#tail.push(update);
   }
 
   /**
@@ -177,7 +194,7 @@ export class SyncEngine {
   #reconcile(parts: DocumentParts, known: boolean): void {
     const budget = this.#budget!;
     if (!known) {
-      budget.writeLocal({ put: [...parts.transactions], remove: [], config: parts.config, hashes: [...parts.importedHashes] });
+      this.#writeLocal({ put: [...parts.transactions], remove: [], config: parts.config, hashes: [...parts.importedHashes] });
       return;
     }
     const view = budget.parts();
@@ -185,7 +202,7 @@ export class SyncEngine {
     const ids = new Set(parts.transactions.map((t) => t.id));
     const put = parts.transactions.filter((t) => JSON.stringify(stored.get(t.id)) !== JSON.stringify(sortedFields(t, stored.get(t.id))));
     const hashes = new Set(parts.importedHashes);
-    budget.writeLocal({ put, remove: [], config: parts.config, hashes: [...parts.importedHashes] });
+    this.#writeLocal({ put, remove: [], config: parts.config, hashes: [...parts.importedHashes] });
     const back = view.transactions.filter((t) => !ids.has(t.id));
     const missing = view.importedHashes.filter((h) => !hashes.has(h));
     if (back.length > 0 || missing.length > 0) {
@@ -231,25 +248,40 @@ export class SyncEngine {
     this.#ownFiles = new Set([snapshot]);
   }
 
-  async #pull(): Promise<void> {
-    if (!this.#budget) return;
+  /** Lists the budget's files and starts reading, all at once, those not applied or skipped yet. */
+  async #read(): Promise<Reading> {
+    if (!this.#budget) return [];
     try {
       const { files } = await call<{ files: { device: string; name: string; size: number }[] }>(this.#bridge, {
         op: 'list',
         budget: this.#budgetId,
       });
       this.#noteListing(files);
+      return files
+        .filter((file) => !this.#isApplied(file.device, file.name) && !this.#skipped.has(skipKey(file)))
+        .map((file) => {
+          const request = { op: 'read', budget: this.#budgetId, device: file.device, name: file.name };
+          // Settled now, awaited in turn: a failed read must not go unhandled while others are applied.
+          const data = call<{ data: string }>(this.#bridge, request).then(({ data }) => data, (error: unknown) => ({ error }));
+          return { ...file, data };
+        });
+    } catch (error) {
+      return failureText(error);
+    }
+  }
+
+  async #pull(reading: Reading): Promise<void> {
+    if (!this.#budget) return;
+    if (typeof reading === 'string') this.#error = reading;
+    else {
       let wrongKey = false;
-      for (const file of files) {
-        if (this.#isApplied(file.device, file.name) || this.#skipped.has(`${file.device}/${file.name}/${file.size}`)) continue;
-        const problem = await this.#apply(file.device, file.name);
+      for (const file of reading) {
+        const problem = await this.#apply(file.device, file.name, await file.data);
         if (!problem) continue;
         wrongKey ||= problem.wrongKey;
-        this.#skipped.set(`${file.device}/${file.name}/${file.size}`, { device: file.device, name: file.name, reason: problem.message });
+        this.#skipped.set(skipKey(file), { device: file.device, name: file.name, reason: problem.message });
       }
       this.#error = wrongKey ? WRONG_PASSPHRASE : null;
-    } catch (error) {
-      this.#error = failureText(error);
     }
     const { changes, concurrent } = this.#budget.takeRemote();
     if (changes.put.length || changes.remove.length || changes.config || changes.hashes) {
@@ -263,11 +295,12 @@ export class SyncEngine {
     this.#scheduleSave();
   }
 
-  async #apply(device: string, name: string): Promise<UnreadableFile | null> {
+  async #apply(device: string, name: string, data: string | { error: unknown }): Promise<UnreadableFile | null> {
     try {
-      const { data } = await call<{ data: string }>(this.#bridge, { op: 'read', budget: this.#budgetId, device, name });
+      if (typeof data !== 'string') throw data.error;
       const update = await open(fromBase64(data), this.#budgetId, this.#key);
       this.#budget!.applyRemote(update);
+      this.#tail.push(update);
       this.#markApplied(device, name);
       return null;
     } catch (error) {
@@ -313,8 +346,14 @@ export class SyncEngine {
   async #save(): Promise<void> {
     clearTimeout(this.#saveTimer);
     if (!this.#budget) return;
+    // Folded into one encoding once the updates outweigh it, so the kept state stays about the document's size.
+    if (!this.#base || this.#tail.reduce((sum, update) => sum + update.length, 0) > this.#base.length) {
+      this.#base = Y.encodeStateAsUpdate(this.#budget.doc);
+      this.#tail = [];
+    }
     await this.#states.save(this.#budgetId, {
-      update: Y.encodeStateAsUpdate(this.#budget.doc),
+      update: this.#base,
+      tail: [...this.#tail],
       sequence: this.#sequence,
       applied: Object.fromEntries([...this.#applied].map(([device, names]) => [device, [...names]])),
       ownClients: this.#budget.ownClients,
@@ -340,6 +379,10 @@ export function chooseBudget(current: string | undefined, inFolder: string[]): s
 function sortedFields(record: Transaction, like: Transaction | undefined): Transaction | undefined {
   if (!like) return record;
   return Object.fromEntries(Object.keys(like).map((key) => [key, record[key as keyof Transaction]])) as unknown as Transaction;
+}
+
+function skipKey(file: { device: string; name: string; size: number }): string {
+  return `${file.device}/${file.name}/${file.size}`;
 }
 
 function hex(bytes: Uint8Array): string {

@@ -124,12 +124,14 @@ describe('application order', () => {
 
   it('updates applied out of order reach the same state', () => {
     const one = new SyncedBudget();
-    const updates: Uint8Array[] = [];
-    one.doc.on('update', (u: Uint8Array) => updates.push(u));
-    one.writeLocal({ put: [record('a')], remove: [] });
-    one.writeLocal({ put: [record('a', { montant: -7 })], remove: [] });
-    one.writeLocal({ put: [record('b')], remove: ['a'] });
+    const updates = [
+      one.writeLocal({ put: [record('a')], remove: [] }),
+      one.writeLocal({ put: [record('a', { montant: -7 })], remove: [] }),
+      one.writeLocal({ put: [record('b')], remove: ['a'] }),
+    ].filter((u) => u !== null);
+    expect(one.writeLocal({ put: [record('b')], remove: [] })).toBeNull();
     const two = new SyncedBudget();
+    expect(updates).toHaveLength(3);
     for (const update of [...updates].reverse()) two.applyRemote(update);
     expect(two.takeRemote().changes).toMatchObject({ put: [record('b')] });
     expect(sorted(two)).toEqual(sorted(one));

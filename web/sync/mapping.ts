@@ -56,14 +56,26 @@ export class SyncedBudget {
     return this.#records.size;
   }
 
-  /** Writes this device's changes; records without a string id are left out. */
-  writeLocal(changes: RecordChanges): void {
-    this.doc.transact(() => {
-      for (const record of changes.put) if (typeof record.id === 'string') this.#put(record);
-      for (const id of changes.remove) this.#records.delete(id);
-      if (changes.config) this.#writeConfig(changes.config);
-      for (const hash of changes.hashes ?? []) if (!this.#hashes.has(hash)) this.#hashes.set(hash, true);
-    }, LOCAL);
+  /**
+   * Writes this device's changes; records without a string id are left out.
+   * Returns the update they made, or null when they changed nothing.
+   */
+  writeLocal(changes: RecordChanges): Uint8Array | null {
+    // Listened to only here: Yjs encodes every transaction's update while anyone listens, a peer's too.
+    let update: Uint8Array | null = null;
+    const keep = (made: Uint8Array) => (update = made);
+    this.doc.on('update', keep);
+    try {
+      this.doc.transact(() => {
+        for (const record of changes.put) if (typeof record.id === 'string') this.#put(record);
+        for (const id of changes.remove) this.#records.delete(id);
+        if (changes.config) this.#writeConfig(changes.config);
+        for (const hash of changes.hashes ?? []) if (!this.#hashes.has(hash)) this.#hashes.set(hash, true);
+      }, LOCAL);
+    } finally {
+      this.doc.off('update', keep);
+    }
+    return update;
   }
 
   /** Applies a peer's update; throws on a malformed one. Its effect waits in `takeRemote`. */

@@ -1,6 +1,6 @@
 import type { Transaction } from '../domain';
 import type { Bridge, BridgeRequest } from './bridge';
-import type { RecordChanges } from './changes';
+import { RECORDS_PER_MESSAGE, type RecordChanges } from './changes';
 import { SyncEngine, type EngineEvent, type OpenRequest, type OpenResult, type StateStore } from './engine';
 
 /** What the page asks of the worker. */
@@ -15,6 +15,7 @@ export type ToWorker =
 /** What the worker tells the page. */
 export type FromWorker =
   | EngineEvent
+  | { type: 'remote-records'; records: Transaction[] }
   | { type: 'opened'; result: OpenResult }
   | { type: 'closed' }
   | { type: 'bridge'; id: number; request: BridgeRequest };
@@ -34,7 +35,17 @@ export function serve(port: Port, states: StateStore): void {
       waiting.set(next, resolve);
       port.postMessage({ type: 'bridge', id: next, request } satisfies FromWorker);
     });
-  const post = (message: FromWorker) => port.postMessage(message);
+  const post = (message: FromWorker) => {
+    // A peer's records go ahead in slices, as the store's came: no one message holds the page's thread long.
+    if (message.type === 'remote' && message.changes.put.length > RECORDS_PER_MESSAGE) {
+      const { put } = message.changes;
+      for (let start = 0; start < put.length; start += RECORDS_PER_MESSAGE) {
+        port.postMessage({ type: 'remote-records', records: put.slice(start, start + RECORDS_PER_MESSAGE) } satisfies FromWorker);
+      }
+      message = { ...message, changes: { ...message.changes, put: [] } };
+    }
+    port.postMessage(message);
+  };
   const engine = new SyncEngine(bridge, states, post);
   // The store's records arrive in slices before 'open', so that no one message holds the page's thread long.
   let records: Transaction[] = [];

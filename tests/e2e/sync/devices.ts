@@ -114,7 +114,9 @@ export async function notices(driver: WebDriver, start: string): Promise<string[
   const text = `starts-with(normalize-space(.), ${JSON.stringify(start)})`;
   const texts: string[] = [];
   for (const element of await driver.findElements(By.xpath(`//*[${text}][not(*[${text}])]`))) {
-    if (await element.isDisplayed()) texts.push(String(await element.getProperty('textContent')).trim());
+    // An element the page replaced meanwhile is no longer on screen.
+    const shown = await element.isDisplayed().catch(() => false);
+    if (shown) texts.push(String(await element.getProperty('textContent').catch(() => '')).trim());
   }
   return texts;
 }
