@@ -1,6 +1,6 @@
 import * as Y from 'yjs';
 import type { Transaction } from '../domain';
-import { BridgeError, call, failureText, fromBase64, isUuid, sequenceOf, toBase64, updateName, type Bridge } from './bridge';
+import { BridgeError, call, failureText, isUuid, sequenceOf, updateName, type Bridge } from './bridge';
 import type { DocumentParts, RecordChanges } from './changes';
 import { open, seal, UnreadableFile } from './envelope';
 import { SyncedBudget } from './mapping';
@@ -212,7 +212,7 @@ export class SyncEngine {
 
   async #write(update: Uint8Array): Promise<string> {
     const name = updateName(this.#sequence + 1);
-    const data = toBase64(await seal(update, this.#budgetId, this.#key));
+    const data = await seal(update, this.#budgetId, this.#key);
     await call(this.#bridge, { op: 'write', budget: this.#budgetId, device: this.#device, name, data });
     this.#sequence += 1;
     this.#ownFiles.add(name);
@@ -265,8 +265,8 @@ export class SyncEngine {
 
   async #apply(device: string, name: string): Promise<UnreadableFile | null> {
     try {
-      const { data } = await call<{ data: string }>(this.#bridge, { op: 'read', budget: this.#budgetId, device, name });
-      const update = await open(fromBase64(data), this.#budgetId, this.#key);
+      const { data } = await call<{ data: Uint8Array }>(this.#bridge, { op: 'read', budget: this.#budgetId, device, name });
+      const update = await open(data, this.#budgetId, this.#key);
       this.#budget!.applyRemote(update);
       this.#markApplied(device, name);
       return null;
