@@ -1,6 +1,5 @@
 #include "sync_bridge.hpp"
 
-#include "base64.hpp"
 #include "script_reply.hpp"
 #include "sync_folder.hpp"
 #include "sync_names.hpp"
@@ -222,38 +221,14 @@ ReplyFields listFiles(const SyncFolder& folder, const std::string& budget) {
   };
 }
 
-// The requests on the opened folder.
-void onFolderRequest(Bridge* bridge, ScriptReply pending, const std::string& op, JSCValue* request) {
+// The budget's files; their contents travel on the origin's sync route (see the scheme handler).
+void onList(Bridge* bridge, ScriptReply pending, JSCValue* request) {
   if (!bridge->folder) {
     pending.fail("not-open", "no sync folder is open");
     return;
   }
-  const std::shared_ptr<const SyncFolder> folder = bridge->folder;
-  const std::string budget = field(request, "budget").value_or("");
-  const std::string device = field(request, "device").value_or("");
-  const std::string name = field(request, "name").value_or("");
-  if (op == "list") return inThread(std::move(pending), [folder, budget] { return listFiles(*folder, budget); });
-  if (op == "read")
-    return inThread(std::move(pending), [folder, budget, device, name] {
-      return stringReply("data", encodeBase64(folder->read(budget, device, name)));
-    });
-  if (op == "remove")
-    return inThread(std::move(pending), [folder, budget, device, name]() -> ReplyFields {
-      folder->remove(budget, device, name);
-      return nullptr;
-    });
-  auto data = field(request, "data");
-  if (!data) {
-    pending.fail("refused", "write without data");
-    return;
-  }
-  inThread(std::move(pending), [folder, budget, device, name, data = std::move(*data)]() -> ReplyFields {
-    // Base64 takes 4 characters per 3 bytes: refuse before decoding too much.
-    if (data.size() / 4 * 3 > kMaxUpdateSize + 2) throw SyncFolderError(SyncError::TooLarge, "over 128 MiB: " + name);
-    const std::optional<std::string> bytes = decodeBase64(data);
-    if (!bytes) throw SyncFolderError(SyncError::Refused, "data is not base64");
-    folder->write(budget, device, name, *bytes);
-    return nullptr;
+  inThread(std::move(pending), [folder = bridge->folder, budget = field(request, "budget").value_or("")] {
+    return listFiles(*folder, budget);
   });
 }
 
@@ -306,8 +281,8 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* request, WebKitScriptMes
     bridge->stopWatching();
     bridge->folder.reset();
     pending.succeed(nullptr);
-  } else if (op == "list" || op == "read" || op == "write" || op == "remove") {
-    onFolderRequest(bridge, std::move(pending), op, request);
+  } else if (op == "list") {
+    onList(bridge, std::move(pending), request);
   } else if (op == "syncthing") {
     syncthingStatus(std::move(pending));
   } else if (op == "syncthingShare") {
@@ -327,6 +302,11 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* request, WebKitScriptMes
 }
 
 }  // namespace
+
+std::shared_ptr<const SyncFolder> syncFolderOf(WebKitWebView* view) {
+  Bridge* bridge = bridgeOf(view);
+  return bridge ? bridge->folder : nullptr;
+}
 
 void useSyncBridge(WebKitWebView* view) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);

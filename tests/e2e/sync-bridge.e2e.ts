@@ -8,7 +8,8 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { App, freshHome } from './app';
 
 // The host's side of sync, driven as the page drives it: messages to
-// `tallybookSync` and the calls of `window.tallybookSyncChanged`.
+// `tallybookSync`, the files on the origin's sync route, and the calls of
+// `window.tallybookSyncChanged`.
 
 const BUDGET = '0b6f1c9e-3d2a-4f5b-8c7d-9e0f1a2b3c4d';
 const DEVICE = '11111111-2222-4333-8444-555555555555';
@@ -44,7 +45,22 @@ function changes(): Promise<unknown[]> {
   return app!.driver.executeScript('return window.syncChanges');
 }
 
-const base64 = (text: string) => Buffer.from(text).toString('base64');
+type FileReply = { status: number; text?: string; error?: string };
+
+/** A request for one file on the origin's sync route, as the sync worker makes it. */
+function file(method: string, path: string, body?: string, to = app!): Promise<FileReply> {
+  return to.driver.executeAsyncScript(
+    `const [method, path, body, done] = arguments;
+    fetch('/sync/' + path, { method, body: body === null ? undefined : new TextEncoder().encode(body) })
+      .then(async (response) => {
+        const text = await response.text();
+        done(response.ok ? { status: response.status, text } : { status: response.status, ...JSON.parse(text) });
+      }, (e) => done({ status: 0, error: String(e) }));`,
+    method,
+    path,
+    body ?? null,
+  );
+}
 
 describe('the sync folder', () => {
   it('writes, lists, reads and removes update files, and refuses anything else', async () => {
@@ -52,11 +68,13 @@ describe('the sync folder', () => {
     await app.ready();
     const folder = join(app.home, 'Sync', 'Tallybook');
     expect(await send({ op: 'defaultFolder' })).toEqual({ ok: true, path: folder });
+    const name = '000000000001.update';
+    const own = `${BUDGET}/${DEVICE}/${name}`;
     expect(await send({ op: 'list', budget: BUDGET })).toMatchObject({ ok: false, error: 'not-open' });
+    expect(await file('GET', own)).toMatchObject({ status: 409, error: 'not-open' });
 
     expect(await send({ op: 'open', folder, device: DEVICE })).toEqual({ ok: true, budgets: [] });
-    const name = '000000000001.update';
-    expect(await send({ op: 'write', budget: BUDGET, device: DEVICE, name, data: base64('first\0update') })).toEqual({ ok: true });
+    expect(await file('PUT', own, 'first\0update')).toEqual({ status: 204, text: '' });
     expect(readFileSync(join(folder, BUDGET, DEVICE, name), 'utf8')).toBe('first\0update');
     mkdirSync(join(folder, BUDGET, PEER));
     writeFileSync(join(folder, BUDGET, PEER, '000000000002.update'), 'peer');
@@ -71,26 +89,26 @@ describe('the sync folder', () => {
         { device: PEER, name: '000000000002.update', size: 4 },
       ]),
     );
-    expect(await send({ op: 'read', budget: BUDGET, device: PEER, name: '000000000002.update' })).toEqual({
-      ok: true,
-      data: base64('peer'),
-    });
+    expect(await file('GET', `${BUDGET}/${PEER}/000000000002.update`)).toEqual({ status: 200, text: 'peer' });
 
-    const refusals: [object, string][] = [
-      [{ op: 'read', budget: BUDGET, device: PEER, name: '../../../x.update' }, 'refused'],
-      [{ op: 'read', budget: '..', device: PEER, name }, 'refused'],
-      [{ op: 'write', budget: BUDGET, device: PEER, name, data: base64('x') }, 'refused'],
-      [{ op: 'write', budget: BUDGET, device: DEVICE, name, data: 'not base64!' }, 'refused'],
-      [{ op: 'remove', budget: BUDGET, device: PEER, name: '000000000002.update' }, 'refused'],
-      [{ op: 'read', budget: BUDGET, device: PEER, name: '000000000009.update' }, 'missing'],
-      [{ op: 'open', folder: 'relative/folder', device: DEVICE }, 'refused'],
-      [{ op: 'erase' }, 'refused'],
+    const refusals: [string, string, string][] = [
+      ['GET', `${BUDGET}/${PEER}/..%2F..%2F..%2Fx.update`, 'refused'],
+      ['GET', `..%2F/${PEER}/${name}`, 'refused'],
+      ['PUT', `${BUDGET}/${PEER}/${name}`, 'refused'],
+      ['POST', own, 'refused'],
+      ['DELETE', `${BUDGET}/${PEER}/000000000002.update`, 'refused'],
+      ['GET', `${BUDGET}/${PEER}/000000000009.update`, 'missing'],
     ];
-    for (const [request, error] of refusals) {
-      expect(await send(request), JSON.stringify(request)).toMatchObject({ ok: false, error });
+    for (const [method, path, error] of refusals) {
+      const body = method === 'PUT' || method === 'POST' ? 'x' : undefined;
+      expect(await file(method, path, body), `${method} ${path}`).toMatchObject({ error });
     }
+    expect(await send({ op: 'open', folder: 'relative/folder', device: DEVICE })).toMatchObject({ ok: false, error: 'refused' });
+    // File contents no longer travel as script messages.
+    for (const op of ['read', 'write', 'erase']) expect(await send({ op })).toMatchObject({ ok: false, error: 'refused' });
+    expect(readFileSync(join(folder, BUDGET, PEER, '000000000002.update'), 'utf8')).toBe('peer');
 
-    expect(await send({ op: 'remove', budget: BUDGET, device: DEVICE, name })).toEqual({ ok: true });
+    expect(await file('DELETE', own)).toEqual({ status: 204, text: '' });
     expect(readdirSync(join(folder, BUDGET, DEVICE))).toEqual([]);
     expect(await send({ op: 'close' })).toEqual({ ok: true });
     expect(await send({ op: 'list', budget: BUDGET })).toMatchObject({ ok: false, error: 'not-open' });
@@ -106,11 +124,31 @@ describe('the sync folder', () => {
     app = await App.start(home);
     await app.ready();
     await send({ op: 'open', folder, device: DEVICE });
-    expect(await send({ op: 'read', budget: BUDGET, device: PEER, name: '000000000001.update' })).toMatchObject({
-      ok: false,
-      error: 'refused',
-    });
+    expect(await file('GET', `${BUDGET}/${PEER}/000000000001.update`)).toMatchObject({ status: 403, error: 'refused' });
     expect(await send({ op: 'list', budget: BUDGET })).toEqual({ ok: true, files: [] });
+  });
+
+  it('serves the files to the page’s origin only', async () => {
+    app = await App.start();
+    await app.ready();
+    const folder = join(app.home, 'Sync', 'Tallybook');
+    await send({ op: 'open', folder, device: DEVICE });
+    const own = `${BUDGET}/${DEVICE}/000000000001.update`;
+    await file('PUT', own, 'mine');
+    // Another document in the same view (WebDriver's about:blank) reaches the route by URL; WebKit names its origin.
+    await app.driver.get('about:blank');
+    const tries = await app.driver.executeAsyncScript<string[]>(
+      `const [url, done] = arguments;
+      const attempts = [
+        fetch(url, { method: 'PUT', body: 'theirs' }),
+        fetch(url, { method: 'POST', body: 'theirs', mode: 'no-cors' }),
+        fetch(url, { method: 'DELETE' }),
+      ];
+      Promise.all(attempts.map((attempt) => attempt.then((r) => r.type + ' ' + r.status, (e) => String(e)))).then(done);`,
+      `tallybook://localhost/sync/${own}`,
+    );
+    expect(tries).toEqual(['TypeError: Load failed', 'opaque 0', 'TypeError: Load failed']);
+    expect(readFileSync(join(folder, own), 'utf8')).toBe('mine');
   });
 
   it('tells the page about changes, also in folders that appear later, and about the folder going away', async () => {
@@ -159,7 +197,7 @@ it('runs side by side with a second instance on another home, each on its own fo
     const folder = join(instance.home, 'Sync', 'Tallybook');
     expect(await send({ op: 'open', folder, device: DEVICE }, instance)).toEqual({ ok: true, budgets: [] });
   }
-  await send({ op: 'write', budget: BUDGET, device: DEVICE, name: '000000000001.update', data: base64('a') }, app);
+  await file('PUT', `${BUDGET}/${DEVICE}/000000000001.update`, 'a', app);
   expect(await send({ op: 'list', budget: BUDGET }, app)).toMatchObject({ files: [expect.anything()] });
   expect(await send({ op: 'list', budget: BUDGET }, other)).toEqual({ ok: true, files: [] });
 });

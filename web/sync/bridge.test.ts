@@ -1,12 +1,5 @@
 import { expect, it } from 'vitest';
-import { BridgeError, failureText, fromBase64, sequenceOf, toBase64, updateName } from './bridge';
-
-it.each([0, 1, 2, 3, 4, 5, 0x3000, 0x3001, 100_000])('base64 of %i bytes matches Node’s and reads back', (length) => {
-  const bytes = Uint8Array.from({ length }, (_, i) => (i * 7919) & 255);
-  const text = toBase64(bytes);
-  expect(text).toBe(Buffer.from(bytes).toString('base64'));
-  expect(fromBase64(text)).toEqual(bytes);
-});
+import { BridgeError, failureText, sequenceOf, updateName } from './bridge';
 
 it.each([
   [7, '000000000007.update'],

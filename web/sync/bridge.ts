@@ -1,7 +1,8 @@
 /**
  * The host's sync bridge: requests by `op`, replies `{ ok: true, ... }` or
- * `{ ok: false, error, message }`. Only the page reaches the host; the worker's
- * requests travel through it.
+ * `{ ok: false, error, message }`. Script messages reach the host from the
+ * page only, so the worker's control requests travel through it; a file's
+ * contents do not (`file-route.ts`).
  */
 export type BridgeRequest = { op: string } & Record<string, unknown>;
 export type BridgeReply = { ok: true } & Record<string, unknown>;
@@ -55,35 +56,4 @@ export function updateName(sequence: number): string {
 export function sequenceOf(name: string): number | null {
   const match = UPDATE_NAME.exec(name);
   return match ? Number(match[1]) : null;
-}
-
-const ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
-
-// The web view's own encoder where it has one (WebKit does); a table otherwise.
-type Base64Bytes = Uint8Array & { toBase64?(): string };
-type Base64Class = typeof Uint8Array & { fromBase64?(text: string): Uint8Array };
-
-export function toBase64(bytes: Uint8Array): string {
-  if ((bytes as Base64Bytes).toBase64) return (bytes as Base64Bytes).toBase64!();
-  const out: string[] = [];
-  for (let start = 0; start < bytes.length; start += 0x3000) {
-    const end = Math.min(start + 0x3000, bytes.length);
-    let chunk = '';
-    for (let i = start; i < end; i += 3) {
-      const n = (bytes[i] << 16) | ((bytes[i + 1] ?? 0) << 8) | (bytes[i + 2] ?? 0);
-      chunk += ALPHABET[n >> 18] + ALPHABET[(n >> 12) & 63];
-      chunk += i + 1 < end ? ALPHABET[(n >> 6) & 63] : '=';
-      chunk += i + 2 < end ? ALPHABET[n & 63] : '=';
-    }
-    out.push(chunk);
-  }
-  return out.join('');
-}
-
-export function fromBase64(text: string): Uint8Array {
-  if ((Uint8Array as Base64Class).fromBase64) return (Uint8Array as Base64Class).fromBase64!(text);
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
-  return bytes;
 }

@@ -35,10 +35,10 @@ async function page(folder: FakeFolder, transactions: Transaction[]) {
     { keepDocument: async () => {}, list: async () => [], read: async () => '' },
   );
   await store.init();
-  const bridge = folder.bridge();
-  const client = new SyncClient(store, () => bridge, () => {
+  const { messages, fetch } = folder.window();
+  const client = new SyncClient(store, () => messages, () => {
     const channel = new MessageChannel();
-    serve(channel.port2 as never, memoryStates());
+    serve(channel.port2 as never, memoryStates(), fetch);
     return Object.assign(channel.port1, { terminate: () => channel.port1.close() }) as never;
   });
   return { store, client };
@@ -124,7 +124,7 @@ describe('the page’s client', { timeout: 30_000 }, () => {
 
   it('a folder holding another budget is refused and sync stays off', async () => {
     const folder = new FakeFolder();
-    folder.files.set(`11111111-2222-4333-8444-555555555555/${PEER}/000000000001.update`, '');
+    folder.files.set(`11111111-2222-4333-8444-555555555555/${PEER}/000000000001.update`, new Uint8Array());
     const { store, client } = await page(folder, [record('a')]);
     store.applySynced({ config: { ...store.config, idBudgetSync: '99999999-2222-4333-8444-555555555555' } }, { label: 'x', destructive: false });
     await client.enable('/sync', '');

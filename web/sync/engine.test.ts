@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_CONFIG, type Transaction } from '../domain';
-import { toBase64 } from './bridge';
 import type { DocumentParts } from './changes';
 import { COMPACT_AFTER, OTHER_BUDGET, SyncEngine, WRONG_PASSPHRASE, type EngineEvent, type SavedState } from './engine';
 import { FakeFolder } from './fake-bridge';
@@ -54,7 +53,7 @@ describe('joining', () => {
     ['its id, folder with another only', [C], BUDGET, 'refused'],
   ])('%s', async (_name, budgets, own, outcome) => {
     const folder = new FakeFolder();
-    for (const budget of budgets) folder.files.set(`${budget}/${B}/000000000001.update`, '');
+    for (const budget of budgets) folder.files.set(`${budget}/${B}/000000000001.update`, new Uint8Array());
     const result = await open(named(folder, A), parts([record('a')], own));
     if (outcome === 'refused') expect(result).toEqual({ ok: false, message: OTHER_BUDGET });
     else if (outcome === 'adopt') expect(result).toMatchObject({ ok: true, budgetId: BUDGET });
@@ -88,12 +87,12 @@ describe('two devices', () => {
     const before = two.remote().length;
     await two.engine.pull();
     expect(two.remote().slice(before)).toEqual([{ type: 'remote', changes: { put: [record('a', { montant: -42 })], remove: [] }, concurrent: [] }]);
-    expect(Math.max(...[...folder.files.values()].slice(-1).map((data) => data.length))).toBeLessThan(400);
+    expect(Math.max(...[...folder.files.values()].slice(-1).map((data) => data.length))).toBeLessThan(300);
   });
 
   it('a damaged file is skipped and reported, the others still apply', async () => {
     const { folder, one, two } = await joined();
-    folder.files.set(`${BUDGET}/${A}/000000000050.update`, toBase64(new TextEncoder().encode('TBSY garbage')));
+    folder.files.set(`${BUDGET}/${A}/000000000050.update`, new TextEncoder().encode('TBSY garbage'));
     one.engine.local({ put: [record('d')], remove: [] });
     await one.engine.flush();
     await two.engine.pull();

@@ -1,6 +1,6 @@
 import * as Y from 'yjs';
 import type { Transaction } from '../domain';
-import { BridgeError, call, failureText, fromBase64, isUuid, sequenceOf, toBase64, updateName, type Bridge } from './bridge';
+import { BridgeError, call, failureText, isUuid, sequenceOf, updateName, type Bridge } from './bridge';
 import type { DocumentParts, RecordChanges } from './changes';
 import { open, seal, UnreadableFile } from './envelope';
 import { SyncedBudget } from './mapping';
@@ -55,7 +55,7 @@ export interface ConcurrentRecord {
 }
 
 /** The files being read, each with its content or the failure; or why the listing failed. */
-type Reading = { device: string; name: string; size: number; data: Promise<string | { error: unknown }> }[] | string;
+type Reading = { device: string; name: string; size: number; data: Promise<Uint8Array | { error: unknown }> }[] | string;
 
 export type EngineEvent =
   | { type: 'remote'; changes: RecordChanges; concurrent: ConcurrentRecord[] }
@@ -229,7 +229,7 @@ export class SyncEngine {
 
   async #write(update: Uint8Array): Promise<string> {
     const name = updateName(this.#sequence + 1);
-    const data = toBase64(await seal(update, this.#budgetId, this.#key));
+    const data = await seal(update, this.#budgetId, this.#key);
     await call(this.#bridge, { op: 'write', budget: this.#budgetId, device: this.#device, name, data });
     this.#sequence += 1;
     this.#ownFiles.add(name);
@@ -262,7 +262,7 @@ export class SyncEngine {
         .map((file) => {
           const request = { op: 'read', budget: this.#budgetId, device: file.device, name: file.name };
           // Settled now, awaited in turn: a failed read must not go unhandled while others are applied.
-          const data = call<{ data: string }>(this.#bridge, request).then(({ data }) => data, (error: unknown) => ({ error }));
+          const data = call<{ data: Uint8Array }>(this.#bridge, request).then(({ data }) => data, (error: unknown) => ({ error }));
           return { ...file, data };
         });
     } catch (error) {
@@ -295,10 +295,10 @@ export class SyncEngine {
     this.#scheduleSave();
   }
 
-  async #apply(device: string, name: string, data: string | { error: unknown }): Promise<UnreadableFile | null> {
+  async #apply(device: string, name: string, data: Uint8Array | { error: unknown }): Promise<UnreadableFile | null> {
     try {
-      if (typeof data !== 'string') throw data.error;
-      const update = await open(fromBase64(data), this.#budgetId, this.#key);
+      if (!(data instanceof Uint8Array)) throw data.error;
+      const update = await open(data, this.#budgetId, this.#key);
       this.#budget!.applyRemote(update);
       this.#tail.push(update);
       this.#markApplied(device, name);

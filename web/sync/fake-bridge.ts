@@ -1,20 +1,26 @@
 import { isUuid, sequenceOf, type Bridge, type BridgeRequest } from './bridge';
+import { FILE_ROUTE, withFileRoute, type Fetch } from './file-route';
+
+type Failure = { error: string; message: string };
 
 /**
- * A sync folder in memory with the host bridge's rules, shared by any number
- * of devices as if Syncthing copied every file at once. The tests' stand-in
- * for the host.
+ * A sync folder in memory with the host's rules, shared by any number of
+ * devices as if Syncthing copied every file at once. The tests' stand-in for
+ * the host: its script messages and its route to the files.
  */
 export class FakeFolder {
-  /** "budget/device/name" → base64 content. */
-  readonly files = new Map<string, string>();
-  failWrites: { error: string; message: string } | null = null;
+  /** "budget/device/name" → content. */
+  readonly files = new Map<string, Uint8Array>();
+  failWrites: Failure | null = null;
   syncthing: Record<string, unknown> = { ok: true, running: false, installed: false };
 
-  /** The bridge one device's page sees. */
-  bridge(): Bridge {
+  /**
+   * One device's window: the page's bridge (script messages) and the fetch
+   * its worker reaches the files with, which share the folder it opened.
+   */
+  window(): { messages: Bridge; fetch: Fetch } {
     let opened: string | null = null;
-    return async (request: BridgeRequest) => {
+    const messages: Bridge = async (request: BridgeRequest) => {
       const { op } = request;
       if (op === 'defaultFolder') return { ok: true, path: '/home/user/Sync/Tallybook' };
       if (op === 'chooseFolder') return { ok: false, error: 'cancelled', message: 'cancelled' };
@@ -28,30 +34,37 @@ export class FakeFolder {
         opened = null;
         return { ok: true };
       }
-      if (!opened) return { ok: false, error: 'not-open', message: 'no folder opened' };
-      const budget = String(request.budget);
-      if (!isUuid(budget)) return refused();
-      if (op === 'list') return { ok: true, files: this.#list(budget) };
-      const device = String(request.device);
-      const name = String(request.name);
-      if (!isUuid(device) || sequenceOf(name) === null) return refused();
-      const path = `${budget}/${device}/${name}`;
-      if (op === 'read') {
-        const data = this.files.get(path);
-        return data === undefined ? { ok: false, error: 'missing', message: 'missing' } : { ok: true, data };
-      }
-      if (device !== opened) return refused();
-      if (op === 'write') {
-        if (this.failWrites) return { ok: false, ...this.failWrites };
-        this.files.set(path, String(request.data));
-        return { ok: true };
-      }
-      if (op === 'remove') {
-        this.files.delete(path);
-        return { ok: true };
-      }
-      return { ok: false, error: 'io', message: `unknown op ${op}` };
+      if (op !== 'list') return { ok: false, error: 'refused', message: `unknown request: ${op}` };
+      if (!opened) return notOpen();
+      return isUuid(request.budget) ? { ok: true, files: this.#list(request.budget) } : refused();
     };
+    const fetch: Fetch = async (url, init) => {
+      const answer = this.#route(opened, url, init.method ?? 'GET', init.body as Uint8Array | undefined);
+      if (answer instanceof Uint8Array) return new Response(answer.slice(), { status: 200 });
+      return answer ? Response.json(answer, { status: 400 }) : new Response(null, { status: 204 });
+    };
+    return { messages, fetch };
+  }
+
+  /** One device's bridge as its sync worker sees it. */
+  bridge(): Bridge {
+    const { messages, fetch } = this.window();
+    return withFileRoute(messages, fetch);
+  }
+
+  #route(opened: string | null, url: string, method: string, body: Uint8Array | undefined): Uint8Array | Failure | null {
+    if (!opened) return notOpen();
+    const [budget, device, name] = url.slice(FILE_ROUTE.length).split('/');
+    if (!url.startsWith(FILE_ROUTE) || !isUuid(budget) || !isUuid(device) || sequenceOf(name ?? '') === null) return refused();
+    const path = `${budget}/${device}/${name}`;
+    if (method === 'GET') return this.files.get(path) ?? { error: 'missing', message: `open ${name}: No such file or directory` };
+    if (device !== opened) return refused();
+    if (method === 'PUT') {
+      if (this.failWrites) return this.failWrites;
+      this.files.set(path, Uint8Array.from(body ?? []));
+    } else if (method === 'DELETE') this.files.delete(path);
+    else return refused();
+    return null;
   }
 
   #budgets(): string[] {
@@ -63,11 +76,15 @@ export class FakeFolder {
       .filter(([path]) => path.startsWith(`${budget}/`))
       .map(([path, data]) => {
         const [, device, name] = path.split('/');
-        return { device, name, size: Math.floor((data.length * 3) / 4) };
+        return { device, name, size: data.length };
       });
   }
 }
 
 function refused() {
   return { ok: false as const, error: 'refused', message: 'outside the layout' };
+}
+
+function notOpen() {
+  return { ok: false as const, error: 'not-open', message: 'no sync folder is open' };
 }

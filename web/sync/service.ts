@@ -2,6 +2,7 @@ import type { Transaction } from '../domain';
 import type { Bridge, BridgeRequest } from './bridge';
 import { RECORDS_PER_MESSAGE, type RecordChanges } from './changes';
 import { SyncEngine, type EngineEvent, type OpenRequest, type OpenResult, type StateStore } from './engine';
+import { withFileRoute, type Fetch } from './file-route';
 
 /** What the page asks of the worker. */
 export type ToWorker =
@@ -25,11 +26,14 @@ export interface Port {
   onmessage: ((event: MessageEvent) => void) | null;
 }
 
-/** Runs a sync engine behind `port`; its folder requests go out through the page. */
-export function serve(port: Port, states: StateStore): void {
+/**
+ * Runs a sync engine behind `port`. Its files go to the host with `fetcher`;
+ * its other folder requests go out through the page.
+ */
+export function serve(port: Port, states: StateStore, fetcher: Fetch): void {
   const waiting = new Map<number, (reply: Awaited<ReturnType<Bridge>>) => void>();
   let next = 0;
-  const bridge: Bridge = (request) =>
+  const relay: Bridge = (request) =>
     new Promise((resolve) => {
       next += 1;
       waiting.set(next, resolve);
@@ -46,7 +50,7 @@ export function serve(port: Port, states: StateStore): void {
     }
     port.postMessage(message);
   };
-  const engine = new SyncEngine(bridge, states, post);
+  const engine = new SyncEngine(withFileRoute(relay, fetcher), states, post);
   // The store's records arrive in slices before 'open', so that no one message holds the page's thread long.
   let records: Transaction[] = [];
   port.onmessage = ({ data }: MessageEvent<ToWorker>) => {

@@ -1,4 +1,4 @@
 import { serve, type Port } from './service';
 import { IndexedStates } from './states';
 
-serve(globalThis as unknown as Port, new IndexedStates(indexedDB));
+serve(globalThis as unknown as Port, new IndexedStates(indexedDB), (url, init) => fetch(url, init));

@@ -8,15 +8,16 @@ import { serve } from '../sync/service';
 import type { Component } from 'svelte';
 
 const folder = new FakeFolder();
+const device = folder.window();
 let SyncSection: Component;
 
 beforeAll(async () => {
   vi.spyOn(LocalDatabase.prototype, 'save').mockResolvedValue();
-  vi.spyOn(platform, 'syncBridge').mockReturnValue(folder.bridge() as never);
+  vi.spyOn(platform, 'syncBridge').mockReturnValue(device.messages as never);
   vi.spyOn(platform, 'startSyncWorker').mockImplementation(() => {
     const channel = new MessageChannel();
     const saved = new Map();
-    serve(channel.port2 as never, { load: async (id) => saved.get(id), save: async (id, state) => void saved.set(id, state) });
+    serve(channel.port2 as never, { load: async (id) => saved.get(id), save: async (id, state) => void saved.set(id, state) }, device.fetch);
     return Object.assign(channel.port1, { terminate: () => channel.port1.close() }) as never;
   });
   SyncSection = (await import('./SyncSection.svelte')).default;
@@ -54,7 +55,7 @@ describe('the Synchronisation section', () => {
   it('offers to share the folder with a running Syncthing until it is shared, and to open it', async () => {
     const running = { ok: true, running: true, installed: true, myId: 'X', folders: [] as object[] };
     folder.syncthing = running;
-    const bridge = folder.bridge();
+    const bridge = device.messages;
     const calls: string[] = [];
     vi.mocked(platform.syncBridge).mockReturnValue(((request: { op: string }) => {
       calls.push(request.op);
