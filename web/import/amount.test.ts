@@ -67,6 +67,25 @@ describe('amountText and balanceText against the rules', () => {
   });
 });
 
+// Cells already written with two decimals are kept as read; these are written almost so.
+describe('amountText and balanceText near the form they write', () => {
+  it.each([
+    ['12.34', '0.00', '12.34'],
+    ['12.34', '-0.00', '12.34'],
+    ['12.34', '1.00', '11.34'],
+    ['0.50', '', '0.50'],
+    ['-0.50', '', '-0.50'],
+    ['-0.00', '', '0.00'],
+    ['-0.00', '-0.00', '0.00'],
+    ['+1.50', '', '1.50'],
+    ['01.50', '', '1.50'],
+    ['00.00', '', '0.00'],
+  ])('%j minus %j is %j, and the same as a balance', (amount, fee, text) => {
+    expect(amountText(amount, fee)).toBe(text);
+    expect(balanceText(amount)).toBe(amountText(amount, ''));
+  });
+});
+
 describe('formatTwoDecimals', () => {
   it.each([
     [-12.5, '-12.50'],

@@ -40,7 +40,9 @@ export function formatTwoDecimals(value: number): string {
  * reading and writing them through doubles was a tenth of an import's time.
  */
 export function amountText(amountCell: string, feeCell: string): string {
-  const cents = readCents(amountCell) - readCents(feeCell);
+  const fee = readCents(feeCell);
+  const cents = readCents(amountCell) - fee;
+  if (fee === 0 && isWrittenAs(amountCell, cents)) return amountCell;
   if (!Number.isNaN(cents)) return writeCents(cents);
   const difference = parseAmount(amountCell) - parseAmount(feeCell);
   // Two huge finite amounts may still differ by more than a double holds.
@@ -50,6 +52,7 @@ export function amountText(amountCell: string, feeCell: string): string {
 /** The cell read as an amount and written with two decimals. */
 export function balanceText(cell: string): string {
   const cents = readCents(cell);
+  if (isWrittenAs(cell, cents)) return cell;
   return Number.isNaN(cents) ? formatTwoDecimals(parseAmount(cell)) : writeCents(cents);
 }
 
@@ -78,6 +81,19 @@ function readCents(cell: string): number {
 }
 
 const isDigit = (code: number) => code >= 48 && code <= 57;
+
+/**
+ * Whether `writeCents(cents)` would give `cell` back, `cents` being what
+ * `readCents` read from it: most cells are written so already, and are kept
+ * rather than written again. That is a point and two decimals, no plus sign,
+ * no leading zero, and a minus only before a non-zero amount.
+ */
+function isWrittenAs(cell: string, cents: number): boolean {
+  if (Number.isNaN(cents) || cell.charCodeAt(cell.length - 3) !== 46) return false;
+  const first = cell.charCodeAt(0) === 45 ? 1 : 0;
+  if (first === 1 && cents === 0) return false;
+  return isDigit(cell.charCodeAt(first)) && (cell.charCodeAt(first) !== 48 || first + 1 === cell.length - 3);
+}
 
 function writeCents(cents: number): string {
   const whole = Math.abs(cents);

@@ -1,7 +1,7 @@
 import { amountText } from './amount';
 import { StatementError, type StatementFormat, type StatementSummary } from './format';
 import type { StatementRow } from './statement';
-import { decodeEntities } from './text';
+import { decodeEntities, memoize } from './text';
 
 // OFX 1.x is SGML (leaf elements need no closing tag), 2.x is XML; QFX is
 // OFX under another name. Both are read as a flat run of tags, each leaf's
@@ -41,6 +41,8 @@ class OfxReader {
   #account = '';
   #transaction: Transaction | null = null;
   #inCurrency = false;
+  // A file writes a dozen tag names over and over.
+  readonly #upperCase = memoize((name: string) => name.toUpperCase());
 
   constructor(text: string, accept: (row: StatementRow) => void) {
     this.#text = text;
@@ -51,7 +53,7 @@ class OfxReader {
     const text = this.#text;
     TAG.lastIndex = 0;
     for (let match = TAG.exec(text); match; match = TAG.exec(text)) {
-      const name = match[2].toUpperCase();
+      const name = this.#upperCase(match[2]);
       if (match[1] === '/') this.#close(name, match.index);
       else this.#open(name, match.index, TAG.lastIndex);
     }

@@ -52,6 +52,8 @@ function inReviewOrder(byStatus: Record<CategoryStatus, ImportRow[]>): ImportRow
   return byStatus.todo.sort(byDate).concat(byStatus.suggested.sort(byDate), byStatus.auto.sort(byDate));
 }
 
+const notDuplicates = (rows: readonly ImportRow[]) => rows.reduce((count, row) => (row.duplicate ? count : count + 1), 0);
+
 /** What a reading needs beside the text and the history. */
 export interface ImportOptions {
   answers?: ImportAnswers;
@@ -88,26 +90,26 @@ export function readImport(
   // Not remembered per description: a lookup costs about what the memo's own did,
   // and a statement of new descriptions only grew its map.
   const suggest = (description: string) => suggestCategory(description, index);
-  const counts = { auto: 0, suggested: 0, todo: 0 };
   let duplicates = 0;
   let minDate = '';
   let maxDate = '';
   // Statements repeat their dates; a large one has a few hundred distinct ones.
   const startDay = options.startDay ?? DEFAULT_CYCLE_START_DAY;
   const cycleOf = memoize((date: string) => cycleLabel(date, startDay));
-  const byStatus: Record<CategoryStatus, ImportRow[]> = { todo: [], suggested: [], auto: [] };
+  const isIsoDate = memoize((date: string) => ISO_DATE.test(date));
+  const [todo, suggested, auto]: ImportRow[][] = [[], [], []];
   const accept = (row: StatementRow) => {
-    const suggestion = suggest(row.description);
-    const duplicate = importedHashes.has(row.hash);
-    if (duplicate) duplicates++;
-    else counts[suggestion.status]++;
-    if (ISO_DATE.test(row.date)) {
-      if (minDate === '' || row.date < minDate) minDate = row.date;
-      if (maxDate === '' || row.date > maxDate) maxDate = row.date;
-    }
+    const { panier, sousCategorie, status } = suggest(row.description);
     const { date, description, montant, type, hash } = row;
-    const { panier, sousCategorie, status } = suggestion;
-    byStatus[status].push({ date, cycle: cycleOf(date), description, montant, type, panier, sousCategorie, status, hash, duplicate });
+    const duplicate = importedHashes.has(hash);
+    if (duplicate) duplicates++;
+    if (isIsoDate(date)) {
+      if (minDate === '' || date < minDate) minDate = date;
+      if (maxDate === '' || date > maxDate) maxDate = date;
+    }
+    const imported = { date, cycle: cycleOf(date), description, montant, type, panier, sousCategorie, status, hash, duplicate };
+    // Compared rather than looked up by name: a lookup by a changing key cost more than the comparisons.
+    (status === 'auto' ? auto : status === 'suggested' ? suggested : todo).push(imported);
   };
   let summary;
   try {
@@ -118,7 +120,8 @@ export function readImport(
     if (error instanceof StatementError) return { kind: 'error', message: error.message };
     throw error;
   }
-  const rows = inReviewOrder(byStatus);
+  const rows = inReviewOrder({ todo, suggested, auto });
+  const counts = { auto: notDuplicates(auto), suggested: notDuplicates(suggested), todo: notDuplicates(todo) };
   const { total, ignored, format } = summary;
   return { kind: 'preview', preview: { rows, total, ignored, duplicates, minDate, maxDate, counts }, format };
 }

@@ -144,12 +144,15 @@ function readRecords(text: string, answers: ImportAnswers, accept: (row: Stateme
   });
   const order = dateOrder([...firstOfEachDate.values()], answers);
   // Same date, amount and text: told apart by their rank, so a re-import matches each again.
-  const seen = new Map<string, number>();
+  // Kept per date, as keys begin with it: many small maps cost less than one of every row.
+  const seenByDate = new Map<string, Map<string, number>>();
   // A statement has a few hundred distinct dates: each is checked once.
   const dates = new Map<string, string>();
   eachRecord(text, (record) => {
     let date = dates.get(record.date);
     if (date === undefined) dates.set(record.date, (date = isoDate(record, order)));
+    let seen = seenByDate.get(date);
+    if (!seen) seenByDate.set(date, (seen = new Map()));
     const amount = amountOf(record);
     const { payee, memo } = record;
     const description = payee && memo && !payee.includes(memo) ? `${payee} ${memo}` : payee || memo;

@@ -48,6 +48,8 @@ class Search {
   readonly #fails: number[] = [0];
   /** Best entry among the names that end each node's path, or -1. */
   readonly #bestEnding: number[] = [-1];
+  /** The symbols each node has a child by, one bit each: a move never looks up an edge that is not there. */
+  readonly #childSymbols: number[] = [0];
   // Most moves fall back to the root: its children by plain index skip the hashing.
   readonly #rootChildren = new Int32Array(32).fill(-1);
   #longest = 0;
@@ -103,8 +105,7 @@ class Search {
   /** The automaton's move: the longest suffix of the path plus the symbol that is a path. */
   #step(node: number, next: number): number {
     for (; node !== 0; node = this.#fails[node]) {
-      const child = this.#children.get(node, next);
-      if (child >= 0) return child;
+      if ((this.#childSymbols[node] >>> next) & 1) return this.#children.get(node, next);
     }
     return Math.max(this.#rootChildren[next], 0);
   }
@@ -147,12 +148,14 @@ class Search {
       if (child < 0) {
         child = this.#ends.push(-1) - 1;
         this.#children.set(node, symbol(name, i), child);
+        this.#childSymbols[node] |= 1 << symbol(name, i);
         if (node === 0) this.#rootChildren[symbol(name, i)] = child;
         this.#parents.push(node);
         this.#symbols.push(symbol(name, i));
         this.#depths.push(i + 1);
         this.#fails.push(0);
         this.#bestEnding.push(-1);
+        this.#childSymbols.push(0);
       }
       node = child;
     }

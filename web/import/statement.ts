@@ -69,8 +69,10 @@ class RowReader {
   readonly #isCompleted: (state: string) => boolean;
   readonly #isEuro = memoize(isEuro);
   // Rows repeat their dates and types: one shared text each keeps a large
-  // statement's rows smaller for the garbage collector to copy.
-  readonly #shared = memoize((text: string) => text);
+  // statement's rows smaller for the garbage collector to copy. One memo
+  // each: a memo shared by the two never found the text before its last one.
+  readonly #sharedDate = memoize((text: string) => text);
+  readonly #sharedType = memoize((text: string) => text);
 
   constructor(fields: LineFields, columns: ColumnIndexes, completed: (state: string) => boolean) {
     this.#fields = fields;
@@ -84,7 +86,7 @@ class RowReader {
 
   read(): StatementRow {
     const amount = amountText(this.#cell('montant'), this.#cell('frais'));
-    const date = this.#shared(this.#cell('dateFin').slice(0, 10));
+    const date = this.#sharedDate(this.#cell('dateFin').slice(0, 10));
     const read = this.#cell('description').trim();
     const balance = this.#columns.solde < 0 ? '' : balanceText(this.#cell('solde'));
     // The key by which a later import recognises the row. Every committed
@@ -93,7 +95,7 @@ class RowReader {
     // until it is read, which doubled what a large statement's rows held.
     // The hash keeps the text as read, entities and all, as it always has.
     const hash = [date, amount, read.toLowerCase(), balance].join('|');
-    return { date, description: decodeEntities(read), montant: Number(amount), type: this.#shared(this.#cell('type').trim()), hash };
+    return { date, description: decodeEntities(read), montant: Number(amount), type: this.#sharedType(this.#cell('type').trim()), hash };
   }
 
   #cell(role: ColumnRole): string {
