@@ -4,13 +4,16 @@ import type { StatementRow } from './statement';
 import { decodeEntities, memoize } from './text';
 
 // OFX 1.x is SGML (leaf elements need no closing tag), 2.x is XML; QFX is
-// OFX under another name. Both are read as a flat run of tags, each leaf's
-// value running to the next "<".
-const TAG = /<(\/?)([A-Za-z][A-Za-z0-9.]*)\s*>/g;
+// OFX under another name. Both are read as a flat run of tags (`<NAME>` or
+// `</NAME>`, a letter then letters, digits or dots, blanks allowed before
+// ">"), each leaf's value running to the next "<"; any other "<" is text.
 // The file opens on the SGML header, or on XML's declarations before <OFX>.
 const OFX_START = /^\s*(OFXHEADER\s*:|(<\?[^>]*>\s*)*<OFX\s*>)/i;
 const DATE = /^(\d{4})(\d{2})(\d{2})/;
 const AMOUNT = /^[+-]?(\d+([.,]\d*)?|[.,]\d+)$/;
+
+/** The fields of a transaction that make its row; the others are skipped unread. */
+const FIELDS = new Set(['DTPOSTED', 'TRNAMT', 'NAME', 'MEMO', 'FITID', 'TRNTYPE']);
 
 /** Aggregates a transaction lies inside: closing one of them while a transaction is open leaves it unclosed. */
 const PARENTS = new Set(['BANKTRANLIST', 'STMTRS', 'CCSTMTRS', 'STMTTRNRS', 'CCSTMTTRNRS', 'BANKMSGSRSV1', 'CREDITCARDMSGSRSV1', 'OFX']);
@@ -20,6 +23,17 @@ interface Transaction {
   fields: Map<string, string>;
   currency: string;
 }
+
+const SLASH = 0x2f;
+const GREATER = 0x3e;
+const isLetter = (code: number) => (code >= 0x41 && code <= 0x5a) || (code >= 0x61 && code <= 0x7a);
+const isNameCode = (code: number) => isLetter(code) || (code >= 0x30 && code <= 0x39) || code === 0x2e;
+const BLANK = /\s/;
+// What `\s` matches: ASCII's blanks, and a few more above it.
+const isBlank = (text: string, at: number) => {
+  const code = text.charCodeAt(at);
+  return code <= 0x20 ? code === 0x20 || (code >= 0x09 && code <= 0x0d) : code > 0x7f && BLANK.test(text[at]!);
+};
 
 const lineAt = (text: string, position: number) => text.slice(0, position).split('\n').length;
 
@@ -43,19 +57,32 @@ class OfxReader {
   #inCurrency = false;
   // A file writes a dozen tag names over and over.
   readonly #upperCase = memoize((name: string) => name.toUpperCase());
+  // A statement's dates repeat from row to row.
+  readonly #dateOf = memoize((posted: string) => {
+    const day = DATE.exec(posted);
+    return day ? `${day[1]}-${day[2]}-${day[3]}` : null;
+  });
 
   constructor(text: string, accept: (row: StatementRow) => void) {
     this.#text = text;
     this.#accept = accept;
   }
 
+  // A scan by hand: a regular expression's match objects were most of the reader's garbage.
   read(): StatementSummary {
     const text = this.#text;
-    TAG.lastIndex = 0;
-    for (let match = TAG.exec(text); match; match = TAG.exec(text)) {
-      const name = this.#upperCase(match[2]);
-      if (match[1] === '/') this.#close(name, match.index);
-      else this.#open(name, match.index, TAG.lastIndex);
+    for (let at = text.indexOf('<'); at >= 0; at = text.indexOf('<', at + 1)) {
+      const closing = text.charCodeAt(at + 1) === SLASH;
+      const nameStart = at + (closing ? 2 : 1);
+      if (!isLetter(text.charCodeAt(nameStart))) continue;
+      let nameEnd = nameStart + 1;
+      while (isNameCode(text.charCodeAt(nameEnd))) nameEnd++;
+      let end = nameEnd;
+      while (end < text.length && isBlank(text, end)) end++;
+      if (text.charCodeAt(end) !== GREATER) continue;
+      const name = this.#upperCase(text.slice(nameStart, nameEnd));
+      if (closing) this.#close(name, at);
+      else this.#open(name, at, end + 1);
     }
     if (this.#transaction) fail(text, 'balise STMTTRN non fermée', this.#transaction.start);
     return this.summary;
@@ -70,7 +97,7 @@ class OfxReader {
       this.#inCurrency = true;
     } else if (transaction) {
       if (name === 'CURSYM' && this.#inCurrency) transaction.currency = valueAfter(this.#text, end);
-      else if (!transaction.fields.has(name)) transaction.fields.set(name, valueAfter(this.#text, end));
+      else if (FIELDS.has(name) && !transaction.fields.has(name)) transaction.fields.set(name, valueAfter(this.#text, end));
     } else if (name === 'CURDEF') {
       this.#currency = valueAfter(this.#text, end);
     } else if (name === 'ACCTID') {
@@ -92,17 +119,15 @@ class OfxReader {
 
   #emit({ start, fields, currency }: Transaction): void {
     const posted = fields.get('DTPOSTED') ?? '';
-    const day = DATE.exec(posted);
-    if (!day) fail(this.#text, `date DTPOSTED illisible « ${posted} »`, start);
+    const date = this.#dateOf(posted);
+    if (!date) fail(this.#text, `date DTPOSTED illisible « ${posted} »`, start);
     const amountCell = fields.get('TRNAMT') ?? '';
     if (!AMOUNT.test(amountCell)) fail(this.#text, `montant TRNAMT illisible « ${amountCell} »`, start);
     this.summary.total++;
-    const devise = currency.toUpperCase();
-    if (devise !== '' && devise !== 'EUR') {
+    if (currency !== '' && this.#upperCase(currency) !== 'EUR') {
       this.summary.ignored++;
       return;
     }
-    const date = `${day[1]}-${day[2]}-${day[3]}`;
     const amount = amountText(amountCell.replace(',', '.'), '');
     const [name, memo] = [fields.get('NAME') ?? '', fields.get('MEMO') ?? ''];
     const description = name && memo && !name.includes(memo) ? `${name} ${memo}` : name || memo;
