@@ -58,8 +58,12 @@ constexpr char kNoteFiguresPainted[] = R"(
   new MutationObserver((_, observer) => {
     if (!document.querySelector('.dashboard .tile-value')) return;
     observer.disconnect();
-    requestAnimationFrame(() => (window.tallybookFiguresPainted = Date.now()));
+    requestAnimationFrame(() => {
+      window.tallybookFiguresPainted = Date.now();
+      window.tallybookFiguresFirst = tileTexts();
+    });
   }).observe(document, { childList: true, subtree: true });
+  const tileTexts = () => [...document.querySelectorAll('.dashboard .tile-value')].map((t) => t.textContent).join(' | ');
 )";
 
 constexpr char kWaitForFrame[] = "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));";
@@ -69,6 +73,12 @@ constexpr char kWaitForFrame[] = "await new Promise((r) => requestAnimationFrame
 // makes it later. `tallybookProbeEntry` then makes one entry through the form.
 constexpr char kPrepareSave[] = R"(
   const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  // The figures first painted may come from the last save's record: they must be the document's.
+  while (!document.querySelector('.dashboard select:enabled')) await frame();
+  const loaded = [...document.querySelectorAll('.dashboard .tile-value')].map((t) => t.textContent).join(' | ');
+  if (loaded !== window.tallybookFiguresFirst) {
+    throw new Error(`figures painted first ${window.tallybookFiguresFirst}, after the load ${loaded}`);
+  }
   const tab = (label) => [...document.querySelectorAll('nav.tabs button')]
     .find((b) => b.offsetParent !== null && b.textContent.includes(label));
   // A view's code loads on its first visit: the main region is busy until it is shown.

@@ -40,6 +40,9 @@ for size in "${sizes[@]}"; do
   mkdir -p "$work/$size"
   node_modules/.bin/tsx bench/host/make-document.ts "$size" "$work/$size/document.json"
   "$probe" seed "$work/$size/document.json" 2>>"$work/log"
+  # One launch unmeasured: its save writes the first-paint record beside the
+  # document, as the app's own saves do for every later start.
+  "$probe" app >/dev/null 2>>"$work/log"
   for _ in $(seq "$runs"); do
     measure minimal "$work/$size/bare"
     measure app "$work/$size/app"

@@ -63,9 +63,15 @@ export class App {
     return join(this.home, 'Downloads');
   }
 
-  /** Waits until the page has left "Chargement…" and shows its frame. */
+  /**
+   * Waits until the page has left "Chargement…" and shows its frame, with the
+   * document read: until then the dashboard may show the last save's figures
+   * with its cycle choice disabled.
+   */
   async ready(): Promise<void> {
     await this.driver.wait(until.elementLocated(By.css('nav')), 15000);
+    const unread = By.css('select[aria-label="Cycle"]:disabled');
+    await this.driver.wait(async () => (await this.driver.findElements(unread)).length === 0, 15000);
   }
 
   /** Gives the window the X input focus, for `pressKeys`. */

@@ -6,6 +6,7 @@ import {
   cycleSortKey,
   cycleStartDay,
   formatLongDate,
+  shownCycle,
   listCycles,
   relabelCycles,
   todayIso,
@@ -247,5 +248,17 @@ describe('todayIso', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe('shownCycle', () => {
+  const current = '2025 avril';
+  it.each([
+    ['no data: the current cycle', '', [], current],
+    ['the current cycle when it holds data', '', ['2025 mai', '2025 avril', '2025 mars'], current],
+    ['only older cycles: the newest of them', '', ['2025 mars', '2025 février'], '2025 mars'],
+    ['a chosen older cycle', '2025 février', ['2025 avril', '2025 février'], '2025 février'],
+  ])('%s', (_, chosen, cycles, expected) => {
+    expect(shownCycle(chosen, cycles, current)).toBe(expected);
   });
 });

@@ -130,3 +130,14 @@ const byText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 export function todayIso(now: Date = new Date()): string {
   return `${now.getFullYear()}-${twoDigits(now.getMonth() + 1)}-${twoDigits(now.getDate())}`;
 }
+
+/**
+ * The cycle the dashboard shows: the user's choice; else the current cycle
+ * when it holds transactions; else the newest cycle that does; else the
+ * current one, empty.
+ */
+export function shownCycle(chosen: string, cycles: readonly string[], current: string): string {
+  if (chosen !== '') return chosen;
+  if (cycles.includes(current)) return current;
+  return cycles[0] ?? current;
+}

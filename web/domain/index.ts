@@ -22,6 +22,7 @@ export {
   type CycleBounds,
   cycleSortKey,
   listCycles,
+  shownCycle,
   todayIso,
 } from './cycle';
 export { readAmountInput } from './amount-input';

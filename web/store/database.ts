@@ -1,17 +1,22 @@
 import { platform } from '../platform';
 import type { BudgetDocument } from './document';
+import { firstPaintOf } from './first-paint';
 
 const DATABASE = 'tallybook';
 // 2 adds the restore points' two stores; the document's store and record stay as they were.
 const VERSION = 2;
 const STORE = 'app';
 const KEY = 'data';
+// Beside the document, never instead of it: the dashboard's figures, written with every save.
+const FIRST_PAINT_KEY = 'first-paint';
 export const SNAPSHOT_INFO_STORE = 'snapshots';
 export const SNAPSHOT_DOCUMENT_STORE = 'snapshot-documents';
 
 /**
- * The one record of the page's IndexedDB that holds the whole document.
- * Each call opens its own connection and closes it, so nothing stays open.
+ * The one record of the page's IndexedDB that holds the whole document, and
+ * beside it the dashboard's first paint, written in the same transaction so
+ * that the two never disagree. Each call opens its own connection and closes
+ * it, so nothing stays open.
  */
 export class LocalDatabase {
   /** The stored document, or undefined when none was ever written. */
@@ -25,11 +30,24 @@ export class LocalDatabase {
     }
   }
 
+  /** The first-paint record as stored, unchecked; undefined when none was written. */
+  async loadFirstPaint(): Promise<unknown> {
+    const db = await openDatabase();
+    try {
+      return await settled(db.transaction(STORE, 'readonly').objectStore(STORE).get(FIRST_PAINT_KEY));
+    } finally {
+      db.close();
+    }
+  }
+
   async save(document: BudgetDocument): Promise<void> {
+    const firstPaint = firstPaintOf(document, platform.now());
     const db = await openDatabase();
     try {
       const transaction = db.transaction(STORE, 'readwrite');
-      transaction.objectStore(STORE).put(document, KEY);
+      const records = transaction.objectStore(STORE);
+      records.put(document, KEY);
+      records.put(firstPaint, FIRST_PAINT_KEY);
       await completed(transaction);
     } finally {
       db.close();

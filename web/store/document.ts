@@ -37,6 +37,13 @@ export function snapshot<T>(value: T): T {
   return holder.value as T;
 }
 
+/** The document's parts as the store holds them; each is replaced as a whole, never changed in place. */
+export interface DocumentState {
+  transactions: Transaction[];
+  config: BudgetConfig;
+  importedHashes: string[];
+}
+
 export function freshDocument(): BudgetDocument {
   return {
     version: DOCUMENT_VERSION,
@@ -55,4 +62,25 @@ export function withUsableStartDay(config: BudgetConfig): { config: BudgetConfig
   if (usable) return { config, dropped: false };
   const kept = Object.entries(config).filter(([key]) => key !== 'jourDebutCycle');
   return { config: Object.fromEntries(kept) as unknown as BudgetConfig, dropped: true };
+}
+
+/**
+ * A loaded or restored document as a state: lists and records come from
+ * JSON, anything else in their place is dropped, and so is a start day that
+ * is not 1 to 28 (reported, so a restore can say 27 is used).
+ */
+export function readState(document: Partial<BudgetDocument>): { state: DocumentState; startDayReset: boolean } {
+  const { config, dropped } = isRecord(document.config)
+    ? withUsableStartDay(document.config as BudgetConfig)
+    : { config: snapshot(DEFAULT_CONFIG), dropped: false };
+  const transactions = Array.isArray(document.transactions)
+    ? document.transactions.filter((t): t is Transaction => isRecord(t))
+    : [];
+  const importedHashes = Array.isArray(document.importedHashes) ? document.importedHashes : [];
+  return { state: { transactions, config, importedHashes }, startDayReset: dropped };
+}
+
+// Lists and records come from stored or restored JSON; anything else in their place is dropped.
+export function isRecord(value: unknown): value is object {
+  return value !== null && typeof value === 'object' && !Array.isArray(value);
 }

@@ -13,10 +13,13 @@ import {
   DOCUMENT_VERSION,
   SEED_TRANSACTIONS,
   freshDocument,
+  isRecord,
+  readState,
   snapshot,
-  withUsableStartDay,
   type BudgetDocument,
+  type DocumentState,
 } from './document';
+import { usableFirstPaint, type FirstPaint } from './first-paint';
 import { newId } from './ids';
 import { readLegacyStorage } from './legacy';
 
@@ -34,15 +37,11 @@ export interface DateRange {
   last: string;
 }
 
-type Backend = Pick<LocalDatabase, 'load' | 'save'>;
+// A backend without a first-paint record starts as it always did: from the document.
+type Backend = Pick<LocalDatabase, 'load' | 'save'> & Partial<Pick<LocalDatabase, 'loadFirstPaint'>>;
 type Archive = Pick<SnapshotArchive, 'keepDocument' | 'list' | 'read'>;
 
-/** The document's parts as the store holds them; each is replaced as a whole, never changed in place. */
-export interface DocumentState {
-  transactions: Transaction[];
-  config: BudgetConfig;
-  importedHashes: string[];
-}
+export type { DocumentState } from './document';
 
 /** What a change was, for the notice that offers to undo it. */
 export interface Change {
@@ -80,6 +79,8 @@ export class BudgetStore {
   #config = $state.raw<BudgetConfig>(snapshot(DEFAULT_CONFIG));
   #importedHashes = $state.raw<string[]>([]);
   #ready = $state(false);
+  #firstPaint = $state.raw<FirstPaint | undefined>(undefined);
+  #reading = false;
   #saveFailed = $state(false);
   #undoSteps = $state.raw<Step[]>([]);
   #redoSteps = $state.raw<Step[]>([]);
@@ -110,8 +111,14 @@ export class BudgetStore {
     return this.#importedHashes;
   }
 
+  /** True once the document is read; nothing changes it before. */
   get ready(): boolean {
     return this.#ready;
+  }
+
+  /** The dashboard's figures as last saved, while the document is being read; then undefined. */
+  get firstPaint(): FirstPaint | undefined {
+    return this.#firstPaint;
   }
 
   /** True while the most recent write of the document failed. */
@@ -142,6 +149,14 @@ export class BudgetStore {
   }
 
   async init(): Promise<void> {
+    this.#reading = true;
+    // Asked first, so that its small read is answered before the document's.
+    void this.#backend.loadFirstPaint?.().then(
+      (stored) => {
+        if (!this.#ready) this.#firstPaint = usableFirstPaint(stored, platform.now());
+      },
+      () => {},
+    );
     let document: BudgetDocument | undefined;
     let readFailed = false;
     try {
@@ -156,6 +171,8 @@ export class BudgetStore {
     }
     this.#set(readState(document).state);
     this.#ready = true;
+    this.#reading = false;
+    this.#firstPaint = undefined;
   }
 
   add(record: NewTransaction): void {
@@ -395,6 +412,8 @@ export class BudgetStore {
    * forget undo; parts left out of `next` stay as they are.
    */
   #change(next: Partial<DocumentState>, change: Change): void {
+    // A save now would write over the document not read yet.
+    if (this.#reading) throw new Error('Le document n’est pas encore chargé');
     this.#undoSteps = [...this.#undoSteps.slice(1 - UNDO_STEPS), { state: this.#state(), change }];
     this.#redoSteps = [];
     this.#lastChange = change;
@@ -452,22 +471,6 @@ function inRange(date: unknown, range: DateRange): boolean {
   return typeof date === 'string' && date >= range.first && date <= range.last;
 }
 
-/**
- * A loaded or restored document as a state: lists and records come from
- * JSON, anything else in their place is dropped, and so is a start day that
- * is not 1 to 28 (reported, so a restore can say 27 is used).
- */
-function readState(document: Partial<BudgetDocument>): { state: DocumentState; startDayReset: boolean } {
-  const { config, dropped } = isRecord(document.config)
-    ? withUsableStartDay(document.config as BudgetConfig)
-    : { config: snapshot(DEFAULT_CONFIG), dropped: false };
-  const transactions = Array.isArray(document.transactions)
-    ? document.transactions.filter((t): t is Transaction => isRecord(t))
-    : [];
-  const importedHashes = Array.isArray(document.importedHashes) ? document.importedHashes : [];
-  return { state: { transactions, config, importedHashes }, startDayReset: dropped };
-}
-
 function removedChange(count: number): Change {
   return { label: countLabel(count, 'supprimée'), destructive: true };
 }
@@ -475,9 +478,4 @@ function removedChange(count: number): Change {
 // "1 opération supprimée", "3 opérations supprimées".
 function countLabel(count: number, participle: string): string {
   return count > 1 ? `${count} opérations ${participle}s` : `${count} opération ${participle}`;
-}
-
-// Lists and records come from stored or restored JSON; anything else in their place is dropped.
-function isRecord(value: unknown): value is object {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
 }

@@ -38,6 +38,10 @@ export class WorkerDatabase {
     return document;
   }
 
+  loadFirstPaint(): Promise<unknown> {
+    return new LocalDatabase().loadFirstPaint();
+  }
+
   // Should the worker's read fail, the first save fails and the next sends every record.
   #startLoad(): void {
     if (this.#loadAsked) return;

@@ -1,6 +1,6 @@
 import 'fake-indexeddb/auto';
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { platform } from '../platform';
 import { LocalDatabase, store } from '../store';
 import Frame from './Frame.svelte';
@@ -24,6 +24,8 @@ globalThis.ResizeObserver ??= class {
   disconnect() {}
 };
 
+// The frame is shown with the document read, or painting the last save's figures until it is.
+beforeAll(() => store.init());
 afterEach(() => vi.restoreAllMocks());
 
 describe('Frame', () => {

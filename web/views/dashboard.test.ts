@@ -1,17 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fillPercent, formatRate, markerPercent, rateJudgement, shownCycle, signJudgement } from './dashboard';
-
-describe('shownCycle', () => {
-  const current = '2025 avril';
-  it.each([
-    ['no data: the current cycle', '', [], current],
-    ['the current cycle when it holds data', '', ['2025 mai', '2025 avril', '2025 mars'], current],
-    ['only older cycles: the newest of them', '', ['2025 mars', '2025 février'], '2025 mars'],
-    ['a chosen older cycle', '2025 février', ['2025 avril', '2025 février'], '2025 février'],
-  ])('%s', (_, chosen, cycles, expected) => {
-    expect(shownCycle(chosen, cycles, current)).toBe(expected);
-  });
-});
+import { fillPercent, formatRate, markerPercent, rateJudgement, signJudgement } from './dashboard';
 
 describe('judgements', () => {
   it.each([

@@ -1,17 +1,6 @@
 /** How a figure is judged; each has its colour in the theme. */
 export type Judgement = 'good' | 'middling' | 'bad';
 
-/**
- * The cycle the dashboard shows: the user's choice; else the current cycle
- * when it holds transactions; else the newest cycle that does; else the
- * current one, empty.
- */
-export function shownCycle(chosen: string, cycles: readonly string[], current: string): string {
-  if (chosen !== '') return chosen;
-  if (cycles.includes(current)) return current;
-  return cycles[0] ?? current;
-}
-
 /** Balances: good when nothing was lost. */
 export function signJudgement(value: number): Judgement {
   return value >= 0 ? 'good' : 'bad';
