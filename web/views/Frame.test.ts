@@ -14,12 +14,9 @@ const openTab = async (button: HTMLElement) => {
   await vi.waitFor(() => expect(screen.getByRole('main').getAttribute('aria-busy')).toBeNull(), { timeout: 10_000 });
 };
 
-// jsdom measures no sizes: every trend chart is said to be 600 px wide.
+// jsdom measures no sizes; the trend charts then draw at their default width.
 globalThis.ResizeObserver ??= class {
-  constructor(readonly callback: ResizeObserverCallback) {}
-  observe(target: Element) {
-    this.callback([{ target, contentRect: { width: 600 } } as unknown as ResizeObserverEntry], this);
-  }
+  observe() {}
   unobserve() {}
   disconnect() {}
 };

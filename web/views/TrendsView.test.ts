@@ -5,12 +5,9 @@ import { DEFAULT_CONFIG, MOIS, type Transaction } from '../domain';
 import { store } from '../store';
 import TrendsView from './TrendsView.svelte';
 
-// jsdom measures no sizes: every chart is said to be 600 px wide.
+// jsdom measures no sizes; the charts then draw at their default width.
 globalThis.ResizeObserver ??= class {
-  constructor(readonly callback: ResizeObserverCallback) {}
-  observe(target: Element) {
-    this.callback([{ target, contentRect: { width: 600 } } as unknown as ResizeObserverEntry], this);
-  }
+  observe() {}
   unobserve() {}
   disconnect() {}
 };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bands, barsPath, dotsPath, labelEvery, rulesPath, linePath, linear, niceTicks, shortCycleLabel } from './chart';
+import { bands, labelEvery, linePath, linear, niceTicks, shortCycleLabel } from './chart';
 
 describe('niceTicks', () => {
   it.each([
@@ -35,22 +35,6 @@ describe('linePath', () => {
   it('lifts the pen over missing points', () => {
     expect(linePath([[0, 10], [5.04, 20], null, [15, 0], [20, 1]])).toBe('M0 10L5 20M15 0L20 1');
     expect(linePath([null, null])).toBe('');
-  });
-});
-
-describe('marks as one path', () => {
-  it('draws each bar as a closed rectangle, none for no bars', () => {
-    expect(barsPath([{ x: 10, y: 20.04, w: 8, h: 30 }, { x: 20, y: 50, w: 8, h: 0 }])).toBe('M10 20h8v30h-8ZM20 50h8v0h-8Z');
-    expect(barsPath([])).toBe('');
-  });
-
-  it('draws rules 1 px thick, dashes cut at the right edge', () => {
-    expect(rulesPath(0, 50, [10.5, 20.5])).toBe('M0 10h50v1h-50ZM0 20h50v1h-50Z');
-    expect(rulesPath(0, 9, [10.5], true)).toBe('M0 10h4v1h-4ZM7 10h2v1h-2Z');
-  });
-
-  it('draws a dot around each point and skips missing ones', () => {
-    expect(dotsPath([[10, 5], null], 3)).toBe('M7 5a3 3 0 1 0 6 0a3 3 0 1 0 -6 0');
   });
 });
 

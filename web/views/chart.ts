@@ -49,34 +49,6 @@ export function linePath(points: readonly ([number, number] | null)[]): string {
 
 const round = (v: number) => Math.round(v * 10) / 10;
 
-/** Bars as one path: a chart of many cycles costs the page a node per series, not one per bar. */
-export function barsPath(bars: readonly { x: number; y: number; w: number; h: number }[]): string {
-  return bars.map(({ x, y, w, h }) => `M${round(x)} ${round(y)}h${round(w)}v${round(h)}h${-round(w)}Z`).join('');
-}
-
-/**
- * Lines across the plot at each height, 1 px thick, as filled bars; dashed
- * ones as 4 px dashes 3 px apart. Filled rather than stroked: the first
- * painting of strokes costs the rasteriser far more than that of fills.
- */
-export function rulesPath(left: number, right: number, heights: readonly number[], dashed = false): string {
-  const rules = [];
-  for (const y of heights) {
-    if (!dashed) rules.push({ x: left, y: y - 0.5, w: right - left, h: 1 });
-    else for (let x = left; x < right; x += 7) rules.push({ x, y: y - 0.5, w: Math.min(4, right - x), h: 1 });
-  }
-  return barsPath(rules);
-}
-
-/** A dot of radius `r` at each point, as one path. */
-export function dotsPath(points: readonly ([number, number] | null)[], r: number): string {
-  let path = '';
-  for (const point of points) {
-    if (point) path += `M${round(point[0] - r)} ${round(point[1])}a${r} ${r} 0 1 0 ${2 * r} 0a${r} ${r} 0 1 0 ${-2 * r} 0`;
-  }
-  return path;
-}
-
 const SHORT_MONTHS = [
   'janv.', 'févr.', 'mars', 'avr.', 'mai', 'juin', 'juil.', 'août', 'sept.', 'oct.', 'nov.', 'déc.',
 ];
