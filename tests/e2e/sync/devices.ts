@@ -164,8 +164,18 @@ export async function twoDevices(): Promise<[Device, Device]> {
   const homes = [freshHome(), freshHome()] as [string, string];
   const folders = homes.map((home) => join(home, 'Sync/Tallybook')) as [string, string];
   const daemons = Syncthing.pair(homes, folders);
-  await Promise.all(daemons.map((d) => d.start()));
-  await Promise.all(daemons.map((d) => d.connected()));
+  // Settled both, so that neither is still waiting when they are stopped.
+  const both = async (step: (d: Syncthing) => Promise<void>) => {
+    for (const result of await Promise.allSettled(daemons.map(step))) if (result.status === 'rejected') throw result.reason;
+  };
+  try {
+    await both((d) => d.start());
+    await both((d) => d.connected());
+  } catch (error) {
+    // Left running, they would hold the ports of the journey that retries.
+    await Promise.all(daemons.map((d) => d.stop()));
+    throw error;
+  }
   return [0, 1].map((i) => new Device(`device-${'ab'[i]}`, homes[i]!, folders[i]!, daemons[i]!)) as [Device, Device];
 }
 

@@ -57,7 +57,9 @@ export class Syncthing {
       .replace(/<(globalAnnounceEnabled|localAnnounceEnabled|relaysEnabled|natEnabled|startBrowser|crashReportingEnabled)>true</g, '<$1>false<')
       .replace(/<urAccepted>0</, '<urAccepted>-1<')
       .replace(/<autoUpgradeIntervalH>\d+</, '<autoUpgradeIntervalH>0<')
-      .replace(/<stunKeepaliveStartS>\d+</, '<stunKeepaliveStartS>0<');
+      .replace(/<stunKeepaliveStartS>\d+</, '<stunKeepaliveStartS>0<')
+      // Both daemons start at once: a first dial that finds no listener must not wait a minute to try again.
+      .replace(/<reconnectionIntervalS>\d+</, '<reconnectionIntervalS>1<');
     writeFileSync(join(this.home, 'config.xml'), config);
   }
 
