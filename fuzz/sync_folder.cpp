@@ -1,6 +1,7 @@
 // Any budget, device and file names from the page: only the layout's names
 // are ever accepted, and nothing is created outside the sync folder.
 #include "sync_folder.hpp"
+#include "fields.hpp"
 #include "sync_names.hpp"
 
 #include <cstdlib>
@@ -17,20 +18,8 @@ constexpr std::string_view kDevice = "11111111-2222-4333-8444-555555555555";
 
 // The sync folder sits alone in a parent; an escape would add a sibling.
 const fs::path& parent() {
-  static const fs::path folder = [] {
-    char pattern[] = "/tmp/fuzz-sync-XXXXXX";
-    return fs::path(mkdtemp(pattern));
-  }();
+  static const fs::path folder = fuzz::freshFolder("/tmp/fuzz-sync-XXXXXX");
   return folder;
-}
-
-// The next field: a length byte, then that many bytes.
-std::string_view take(std::string_view& input) {
-  if (input.empty()) return {};
-  const std::size_t length = std::min<std::size_t>(static_cast<unsigned char>(input[0]), input.size() - 1);
-  const std::string_view field = input.substr(1, length);
-  input.remove_prefix(1 + length);
-  return field;
 }
 
 template <typename Operation>
@@ -47,8 +36,8 @@ bool succeeds(Operation operation) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::string_view budget = take(input);
-  const std::string_view device = take(input);
+  const std::string_view budget = fuzz::take(input);
+  const std::string_view device = fuzz::take(input);
   const std::string_view name = input;
   static const SyncFolder folder((parent() / "root").string(), std::string(kDevice));
 

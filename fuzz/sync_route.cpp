@@ -1,6 +1,7 @@
 // Any request on the sync route: it succeeds only as the page's own GET, PUT
 // or DELETE of a name in the layout (a change only in this device's folder),
 // every failure is JSON with a known code, and nothing lands outside the folder.
+#include "fields.hpp"
 #include "sync_names.hpp"
 #include "sync_route.hpp"
 #include "utf8.hpp"
@@ -18,20 +19,8 @@ namespace {
 constexpr std::string_view kDevice = "11111111-2222-4333-8444-555555555555";
 
 const fs::path& parent() {
-  static const fs::path folder = [] {
-    char pattern[] = "/tmp/fuzz-sync-route-XXXXXX";
-    return fs::path(mkdtemp(pattern));
-  }();
+  static const fs::path folder = fuzz::freshFolder("/tmp/fuzz-sync-route-XXXXXX");
   return folder;
-}
-
-// The next field: a length byte, then that many bytes.
-std::string_view take(std::string_view& input) {
-  if (input.empty()) return {};
-  const std::size_t length = std::min<std::size_t>(static_cast<unsigned char>(input[0]), input.size() - 1);
-  const std::string_view field = input.substr(1, length);
-  input.remove_prefix(1 + length);
-  return field;
 }
 
 bool inLayout(std::string_view path, bool own) {
@@ -60,10 +49,10 @@ bool knownFailure(const std::string& body) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::string_view method = take(input);
-  const std::string_view path = take(input);
-  const std::string_view origin = take(input);
-  const std::string_view referer = take(input);
+  const std::string_view method = fuzz::take(input);
+  const std::string_view path = fuzz::take(input);
+  const std::string_view origin = fuzz::take(input);
+  const std::string_view referer = fuzz::take(input);
   static const SyncFolder folder((parent() / "root").string(), std::string(kDevice));
 
   const SchemeResponse response = answerSyncRequest(&folder, method, path, {origin, referer}, input);
