@@ -33,6 +33,8 @@ describe('trends', () => {
 
     const card = await driver.findElement(By.xpath(`//section[starts-with(@aria-label, "${INCOME_CHART}")]`));
     await (await card.findElement(By.xpath(".//summary[normalize-space(.)='Voir les chiffres']"))).click();
+    // The table is built when its disclosure opens.
+    await driver.wait(until.elementLocated(By.css('section[aria-label^="Revenus"] tbody tr')), 5000);
     expect(await cellsOf(driver, `section[aria-label^="Revenus"] tbody tr`)).toEqual([
       ['2024 Novembre', '2\u202f000 €', '1\u202f050 €', '25%'],
       ['2024 Décembre', '2\u202f100 €', '1\u202f400 €', '14%'],

@@ -83,6 +83,15 @@ describe('Frame', () => {
     expect(cycle().value).toBe('');
   });
 
+  it('draws the trends once behind the dashboard after loading the views, out of reach, then drops them', async () => {
+    const { container } = render(Frame);
+    const warm = () => container.querySelector('main [inert][aria-hidden="true"]');
+    await vi.waitFor(() => expect(warm()?.textContent).toContain('Tendances'), { timeout: 10_000 });
+    expect(screen.queryByRole('heading', { name: 'Tendances' })).toBeNull();
+    expect(screen.getByText('Tableau de bord')).toBeTruthy();
+    await vi.waitFor(() => expect(warm()).toBeNull());
+  });
+
   it('warns while the latest save has failed, until a later one succeeds', async () => {
     render(Frame);
     const record = { date: '', cycle: '', description: 'x', montant: -1, panier: 'Envie', sousCategorie: 'Autre' };

@@ -20,6 +20,7 @@ const PRELOAD_DELAY_MS = 200;
 
 const requested = new Map<LazyTab, Promise<void>>();
 let loaded = $state.raw<Partial<Record<LazyTab, View>>>({});
+let warming = $state.raw<View | undefined>();
 
 function load(id: LazyTab): Promise<void> {
   let done = requested.get(id);
@@ -41,20 +42,37 @@ export function viewOf(id: LazyTab): View | undefined {
   return view;
 }
 
+/** The view to draw once out of sight (reactive), or undefined. */
+export function warmingView(): View | undefined {
+  return warming;
+}
+
 /**
  * Loads every view's code one module per task, once the page has painted and
  * has nothing else to do, so that a first visit waits neither for the module
- * nor for the trends' first computation.
+ * nor for the trends' first computation. Then the trends are drawn once, out
+ * of sight: WebKit's first drawing of a view pays for compiling its code,
+ * shaping its texts and rasterising its shapes, and the charts are the
+ * heaviest first drawing of the app.
  */
 export function preloadViews(): void {
   const order = Object.keys(MODULES) as LazyTab[];
   const next = () => {
     const id = order.shift();
     if (id) void load(id).then(() => whenIdle(next), () => whenIdle(next));
-    else void import('./TrendsView.svelte').then((module) => whenIdle(module.prepareTrends));
+    else void import('./TrendsView.svelte').then((module) => whenIdle(() => {
+      module.prepareTrends();
+      whenIdle(() => warm(module.default));
+    }));
   };
   // The first frame with the dashboard is drawn, and a moment given to any input, before the first load.
   requestAnimationFrame(() => setTimeout(() => whenIdle(next), PRELOAD_DELAY_MS));
+}
+
+// Mounted for one painted frame, then dropped.
+function warm(view: View): void {
+  warming = view;
+  requestAnimationFrame(() => setTimeout(() => (warming = undefined)));
 }
 
 function whenIdle(callback: () => void): void {
