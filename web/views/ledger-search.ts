@@ -95,8 +95,6 @@ interface SearchIndex {
   joined: string;
   /** Where each record's text ends in `joined`, its line break included. */
   ends: Int32Array;
-  /** Each record's own text, as built: the other words of a search are looked for there. */
-  texts: string[];
   /** 1 where `joined` holds a record's former text. */
   stale: Uint8Array | undefined;
   /** The current texts of the stale places, in order of place. */
@@ -110,7 +108,6 @@ const STRIDE = 256;
 class IndexBuilder {
   readonly #ends: Int32Array;
   readonly #chunks: string[] = [];
-  readonly #texts: string[] = [];
   #next = 0;
   #end = 0;
 
@@ -130,7 +127,6 @@ class IndexBuilder {
       for (let i = this.#next; i < stop; i++) {
         const text = folds.record(records[i]);
         parts.push(text);
-        this.#texts.push(text);
         this.#ends[i] = this.#end += text.length + 1;
       }
       this.#next = stop;
@@ -141,7 +137,7 @@ class IndexBuilder {
   }
 
   index(): SearchIndex {
-    return { records: this.records, joined: this.#chunks.join(''), ends: this.#ends, texts: this.#texts, stale: undefined, patches: new Map() };
+    return { records: this.records, joined: this.#chunks.join(''), ends: this.#ends, stale: undefined, patches: new Map() };
   }
 }
 
@@ -248,7 +244,8 @@ function withPatches(found: number[], patches: Map<number, string>, term: string
   return merged;
 }
 
-const textAt = (index: SearchIndex, i: number) => (index.stale?.[i] ? index.patches.get(i)! : index.texts[i]);
+const textAt = (index: SearchIndex, i: number) =>
+  index.patches.get(i) ?? index.joined.slice(i === 0 ? 0 : index.ends[i - 1], index.ends[i]);
 
 /** Positions, in order, of the records whose text holds every term (at least one). */
 export function searchPositions(records: readonly Transaction[], terms: string[]): number[] {
