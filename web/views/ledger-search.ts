@@ -244,15 +244,52 @@ function withPatches(found: number[], patches: Map<number, string>, term: string
   return merged;
 }
 
-const textAt = (index: SearchIndex, i: number) =>
-  index.patches.get(i) ?? index.joined.slice(i === 0 ? 0 : index.ends[i - 1], index.ends[i]);
+/**
+ * The records among `candidates` (positions in order) whose text holds
+ * `term`. One pass along the joined text: the next place of `term` is looked
+ * up only once a candidate starts past it, so the text is scanned at most
+ * once however many candidates there are.
+ */
+function holdingAmong(index: SearchIndex, candidates: readonly number[], term: string): number[] {
+  const { joined, ends, stale, patches } = index;
+  const found: number[] = [];
+  let next = -1;
+  for (const i of candidates) {
+    if (stale?.[i]) {
+      if (patches.get(i)!.includes(term)) found.push(i);
+      continue;
+    }
+    const start = i === 0 ? 0 : ends[i - 1];
+    if (next < start) {
+      next = joined.indexOf(term, start);
+      // None left: past every record.
+      if (next < 0) next = joined.length;
+    }
+    if (next < ends[i]) found.push(i);
+  }
+  return found;
+}
+
+// The last search and what it found: typing on narrows it instead of scanning the whole list again.
+let last: { index: SearchIndex; terms: readonly string[]; found: number[] } | undefined;
 
 /** Positions, in order, of the records whose text holds every term (at least one). */
 export function searchPositions(records: readonly Transaction[], terms: string[]): number[] {
   const index = searchIndexOf(records);
   // The longest term is the rarest as a rule: it is looked for in the whole list, the others only where it was found.
-  const [first, ...others] = [...new Set(terms)].sort((a, b) => b.length - a.length);
-  let found = recordsHolding(index, first);
-  for (const term of others) found = found.filter((i) => textAt(index, i).includes(term));
+  const sorted = [...new Set(terms)].sort((a, b) => b.length - a.length);
+  // Every former word within a new one: what is found now was found then.
+  const narrower = last?.index === index && last.terms.every((old) => sorted.some((term) => term.includes(old)));
+  let found: number[];
+  let others: string[];
+  if (narrower) {
+    found = last!.found;
+    others = sorted.filter((term) => !last!.terms.includes(term));
+  } else {
+    found = recordsHolding(index, sorted[0]);
+    others = sorted.slice(1);
+  }
+  for (const term of others) found = holdingAmong(index, found, term);
+  last = { index, terms: sorted, found };
   return found;
 }
