@@ -95,7 +95,7 @@ async function saveEdit(driver: WebDriver): Promise<number> {
     queueMicrotask(() => settle().then((t) => done(t - start)));`);
 }
 
-/** Saves the open edit and types in the search in the same task: the changed list's texts are not built yet. Script time of the keystroke. */
+/** Saves the open edit and types in the search in the same task: the search meets the changed list first. Script time of the keystroke. */
 async function searchRightAfterSave(driver: WebDriver, text: string): Promise<number> {
   return driver.executeAsyncScript<number>(`${TIMED}
     const save = [...document.querySelectorAll('form button')].find((b) => b.textContent === 'Enregistrer');
@@ -180,7 +180,7 @@ async function measure(size: number): Promise<void> {
     console.log(cpu(keyCpu));
     console.log(`  save one edit         ${ms(edits)}`);
     console.log(cpu(editCpu));
-    console.log(`  search in the task of a saved edit, script ${ms(afterEdit)} (builds the changed list's texts)`);
+    console.log(`  search in the task of a saved edit, script ${ms(afterEdit)} (patches the search's texts of the edited record)`);
     console.log(`  its document write    ${ms(writes)} (started 250 ms after the edit, off the input path)`);
   } finally {
     await app.stop();

@@ -1,5 +1,6 @@
 import { formatAmount, textOf, type Transaction } from '../domain';
 import { platform } from '../platform';
+import { replacedPlaces } from './ledger-change';
 
 const MARKS = /[\u0300-\u036f]/g;
 // Odd spaces, the U+2212 minus, and a space or point between digits.
@@ -85,13 +86,19 @@ class Folds {
  * A list's search texts joined in one string, a line per field (description,
  * sub-category, amount as shown): JavaScriptCore finds a word in one long text
  * far faster than in 100,000 short ones. Terms hold no line break, so a match
- * never spans two fields or two records.
+ * never spans two fields or two records. An edit patches the index instead of
+ * joining 100,000 texts again: the edited records' places are marked stale in
+ * `joined` and their new texts kept apart, in `patches`.
  */
 interface SearchIndex {
   records: readonly Transaction[];
   joined: string;
   /** Where each record's text ends in `joined`, its line break included. */
   ends: Int32Array;
+  /** 1 where `joined` holds a record's former text. */
+  stale: Uint8Array | undefined;
+  /** The current texts of the stale places, in order of place. */
+  patches: Map<number, string>;
 }
 
 // Records between two looks at the clock.
@@ -130,7 +137,7 @@ class IndexBuilder {
   }
 
   index(): SearchIndex {
-    return { records: this.records, joined: this.#chunks.join(''), ends: this.#ends };
+    return { records: this.records, joined: this.#chunks.join(''), ends: this.#ends, stale: undefined, patches: new Map() };
   }
 }
 
@@ -165,7 +172,7 @@ function finish(builder: IndexBuilder): SearchIndex {
  * same list).
  */
 export function prepareSearch(records: readonly Transaction[]): () => void {
-  if (built?.records === records) return () => {};
+  if (built?.records === records || placesToPatch(records)) return () => {};
   const builder = builderFor(records);
   let stopped = false;
   const slice = () => {
@@ -182,32 +189,107 @@ export function prepareSearch(records: readonly Transaction[]): () => void {
 /** The index of `records`, finished at once if the background has not got there. */
 function searchIndexOf(records: readonly Transaction[]): SearchIndex {
   if (built?.records === records) return built;
+  const places = placesToPatch(records);
+  if (built && places) return (built = patched(built, records, places));
   const builder = builderFor(records);
   builder.work(Infinity);
   return finish(builder);
 }
 
+// Past this many patched records, the next list's index is built afresh (in the background).
+const PATCH_LIMIT = 1024;
+
+/** The places an edit replaced since the built index, when few enough to patch. */
+function placesToPatch(records: readonly Transaction[]): number[] | undefined {
+  return built && replacedPlaces(built.records, records, PATCH_LIMIT - built.patches.size);
+}
+
+function patched(index: SearchIndex, records: readonly Transaction[], places: number[]): SearchIndex {
+  const stale = index.stale ? index.stale.slice() : new Uint8Array(records.length);
+  const patches = new Map(index.patches);
+  for (const i of places) {
+    stale[i] = 1;
+    patches.set(i, folds.record(records[i]));
+  }
+  // Kept in order of place, so that the records found stay in the list's order.
+  return { ...index, records, stale, patches: new Map([...patches].sort(([a], [b]) => a - b)) };
+}
+
 /** The positions, in order, of the records whose text holds `term`. */
 function recordsHolding(index: SearchIndex, term: string): number[] {
+  const { joined, ends, stale } = index;
   const found: number[] = [];
   let at = 0;
   let record = 0;
-  while ((at = index.joined.indexOf(term, at)) >= 0) {
-    while (index.ends[record] <= at) record++;
-    found.push(record);
-    at = index.ends[record];
+  while ((at = joined.indexOf(term, at)) >= 0) {
+    while (ends[record] <= at) record++;
+    if (stale === undefined || stale[record] === 0) found.push(record);
+    at = ends[record];
+  }
+  return stale === undefined ? found : withPatches(found, index.patches, term);
+}
+
+/** `found` with the patched records that hold `term`, in order. */
+function withPatches(found: number[], patches: Map<number, string>, term: string): number[] {
+  const extra: number[] = [];
+  for (const [i, text] of patches) if (text.includes(term)) extra.push(i);
+  if (extra.length === 0) return found;
+  const merged: number[] = [];
+  let k = 0;
+  for (const i of found) {
+    while (k < extra.length && extra[k] < i) merged.push(extra[k++]);
+    merged.push(i);
+  }
+  while (k < extra.length) merged.push(extra[k++]);
+  return merged;
+}
+
+/**
+ * The records among `candidates` (positions in order) whose text holds
+ * `term`. One pass along the joined text: the next place of `term` is looked
+ * up only once a candidate starts past it, so the text is scanned at most
+ * once however many candidates there are.
+ */
+function holdingAmong(index: SearchIndex, candidates: readonly number[], term: string): number[] {
+  const { joined, ends, stale, patches } = index;
+  const found: number[] = [];
+  let next = -1;
+  for (const i of candidates) {
+    if (stale?.[i]) {
+      if (patches.get(i)!.includes(term)) found.push(i);
+      continue;
+    }
+    const start = i === 0 ? 0 : ends[i - 1];
+    if (next < start) {
+      next = joined.indexOf(term, start);
+      // None left: past every record.
+      if (next < 0) next = joined.length;
+    }
+    if (next < ends[i]) found.push(i);
   }
   return found;
 }
 
-const textAt = (index: SearchIndex, i: number) => index.joined.slice(i === 0 ? 0 : index.ends[i - 1], index.ends[i]);
+// The last search and what it found: typing on narrows it instead of scanning the whole list again.
+let last: { index: SearchIndex; terms: readonly string[]; found: number[] } | undefined;
 
 /** Positions, in order, of the records whose text holds every term (at least one). */
 export function searchPositions(records: readonly Transaction[], terms: string[]): number[] {
   const index = searchIndexOf(records);
   // The longest term is the rarest as a rule: it is looked for in the whole list, the others only where it was found.
-  const [first, ...others] = [...new Set(terms)].sort((a, b) => b.length - a.length);
-  let found = recordsHolding(index, first);
-  for (const term of others) found = found.filter((i) => textAt(index, i).includes(term));
+  const sorted = [...new Set(terms)].sort((a, b) => b.length - a.length);
+  // Every former word within a new one: what is found now was found then.
+  const narrower = last?.index === index && last.terms.every((old) => sorted.some((term) => term.includes(old)));
+  let found: number[];
+  let others: string[];
+  if (narrower) {
+    found = last!.found;
+    others = sorted.filter((term) => !last!.terms.includes(term));
+  } else {
+    found = recordsHolding(index, sorted[0]);
+    others = sorted.slice(1);
+  }
+  for (const term of others) found = holdingAmong(index, found, term);
+  last = { index, terms: sorted, found };
   return found;
 }

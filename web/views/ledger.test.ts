@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { Transaction } from '../domain';
-import { NO_FILTERS, filterLedger, sortLedger, subCategoriesIn, summaryLine, type LedgerFilters } from './ledger';
-import { normalizeSearch, prepareSearch } from './ledger-search';
+import { formatAmount, textOf, type Transaction } from '../domain';
+import { NO_FILTERS, filterLedger, sortLedger, summaryLine, type LedgerFilters } from './ledger';
+import { ledgerFacets } from './ledger-facets';
+import { normalizeSearch, prepareSearch, searchTerms } from './ledger-search';
 
 let n = 0;
 const tx = (description: unknown, montant: unknown, extra: Partial<Record<keyof Transaction, unknown>> = {}) =>
@@ -16,7 +17,8 @@ const RECORDS = [
   tx({ texte: 'objet' }, '12,50', { date: undefined, panier: 7, sousCategorie: null }),
 ];
 const descriptionsOf = (list: readonly Transaction[]) => list.map((t) => String(t.description));
-const filtered = (filters: Partial<LedgerFilters>) => descriptionsOf(filterLedger(RECORDS, { ...NO_FILTERS, ...filters }));
+const search = (list: readonly Transaction[], query: string) => descriptionsOf(filterLedger(list, { ...NO_FILTERS, query }, 0).records);
+const filtered = (filters: Partial<LedgerFilters>) => descriptionsOf(filterLedger(RECORDS, { ...NO_FILTERS, ...filters }, 0).records);
 
 describe('normalizeSearch', () => {
   it.each([
@@ -61,26 +63,49 @@ describe('filterLedger', () => {
 
   it('searches a list again once it has changed', () => {
     const records = [tx('Boulangerie', -2), tx('Café', -3)];
-    expect(descriptionsOf(filterLedger(records, { ...NO_FILTERS, query: 'cafe' }))).toEqual(['Café']);
+    expect(search(records, 'cafe')).toEqual(['Café']);
     const changed = [records[0], tx('Café du port', -5), records[1]];
-    expect(descriptionsOf(filterLedger(changed, { ...NO_FILTERS, query: 'cafe' }))).toEqual(['Café du port', 'Café']);
+    expect(search(changed, 'cafe')).toEqual(['Café du port', 'Café']);
   });
 
   it('folds an edited record afresh while its old text is still cached', () => {
     const records = [tx('Café', -3), tx('Café', -4)];
-    expect(descriptionsOf(filterLedger(records, { ...NO_FILTERS, query: 'cafe' }))).toEqual(['Café', 'Café']);
+    expect(search(records, 'cafe')).toEqual(['Café', 'Café']);
     const edited = [records[0], { ...records[1], description: 'Thé', montant: -3 }];
-    expect(descriptionsOf(filterLedger(edited, { ...NO_FILTERS, query: 'the' }))).toEqual(['Thé']);
-    expect(descriptionsOf(filterLedger(edited, { ...NO_FILTERS, query: '3,00' }))).toEqual(['Café', 'Thé']);
-    expect(descriptionsOf(filterLedger(edited, { ...NO_FILTERS, query: '4,00' }))).toEqual([]);
+    expect(search(edited, 'the')).toEqual(['Thé']);
+    expect(search(edited, '3,00')).toEqual(['Café', 'Thé']);
+    expect(search(edited, '4,00')).toEqual([]);
+  });
+
+  it('finds in a list patched by edits, one after another and undone, what a plain reading of every record finds', () => {
+    const queries = ['cafe', 'the', 'flore', '3,00', '-5', 'sortie', 'cafe 3', 'loyer', 'e'];
+    const fields = (t: Transaction) =>
+      [t.description, t.sousCategorie].map((v) => normalizeSearch(textOf(v))).concat(normalizeSearch(formatAmount(t.montant as number)));
+    const plainly = (list: Transaction[]) =>
+      queries.map((query) => descriptionsOf(list.filter((t) => searchTerms(query).every((term) => fields(t).some((f) => f.includes(term))))));
+    const edits: [number, Partial<Transaction>][] = [
+      [1, { description: 'Thé', montant: -3 }],
+      [1, { description: 'Café de Flore' }],
+      [0, { sousCategorie: 'Loyer' }],
+      [3, { montant: -5 }],
+      [4, { description: 'Café', montant: 3 }],
+    ];
+    const first = [tx('Café', -3), tx('Café', -4), tx('Pain', -1), tx('Thé', -2), tx('Loyer', -500)];
+    let list = first;
+    search(list, 'x');
+    for (const [place, changed] of edits) {
+      list = list.map((record, i) => (i === place ? { ...record, ...changed } : record));
+      expect(queries.map((query) => search(list, query))).toEqual(plainly(list));
+    }
+    expect(queries.map((query) => search(first, query))).toEqual(plainly(first));
   });
 
   it('finds while typing what a search from scratch finds, letters added, removed or words changed', () => {
     const typed = ['c', 'ca', 'caf', 'cafe', 'cafe f', 'cafe fl', 'cafe', 'caf', 'flore cafe', 'e', 'e 2', '2', '12,5', '-12,50', 'r', 'r r'];
     // Each from scratch: a copy of the list is a list never searched.
-    const expected = typed.map((query) => descriptionsOf(filterLedger([...RECORDS], { ...NO_FILTERS, query })));
+    const expected = typed.map((query) => search([...RECORDS], query));
     const list = [...RECORDS];
-    expect(typed.map((query) => descriptionsOf(filterLedger(list, { ...NO_FILTERS, query })))).toEqual(expected);
+    expect(typed.map((query) => search(list, query))).toEqual(expected);
   });
 
   it('finds the same once its texts are built in the background, stopped and resumed, or cut short by a keystroke', () => {
@@ -91,19 +116,19 @@ describe('filterLedger', () => {
     try {
       const many = Array.from({ length: 3000 }, (_, i) => tx(i % 7 === 0 ? `Crêpe ${i}` : `Pain ${i}`, -i / 100));
       const expected = many.filter((_, i) => i % 7 === 0 && String(i).includes('12')).map((t) => String(t.description));
-      const search = (list: Transaction[]) => descriptionsOf(filterLedger(list, { ...NO_FILTERS, query: 'crepe 12' }));
+      const crepe12 = (list: Transaction[]) => search(list, 'crepe 12');
 
       const stop = prepareSearch(many);
       vi.advanceTimersByTime(20);
       stop();
       prepareSearch(many);
       vi.runAllTimers();
-      expect(search(many)).toEqual(expected);
+      expect(crepe12(many)).toEqual(expected);
 
       const changed = [...many];
       prepareSearch(changed);
       vi.advanceTimersByTime(20);
-      expect(search(changed)).toEqual(expected);
+      expect(crepe12(changed)).toEqual(expected);
     } finally {
       vi.useRealTimers();
       vi.restoreAllMocks();
@@ -140,6 +165,7 @@ describe('sortLedger', () => {
 });
 
 describe('summaryLine', () => {
+  // The same whether nothing narrows the list (its facets' total) or a filter lets every record through (the filter's pass).
   it.each([
     [[], '0 opération · 0,00 €'],
     [[tx('a', 4.2)], '1 opération · 4,20 €'],
@@ -147,11 +173,8 @@ describe('summaryLine', () => {
     [[tx('a', -1000.01), tx('b', -234.55), tx('c', 'abc'), tx('d', Infinity)], '4 opérations · \u22121\u202f234,56 €'],
     [Array.from({ length: 1234 }, () => tx('a', 1)), '1\u202f234 opérations · 1\u202f234,00 €'],
   ])('%#: %j', (records, line) => {
-    expect(summaryLine(records as Transaction[])).toBe(line);
+    const list = records as Transaction[];
+    expect(summaryLine(filterLedger(list, NO_FILTERS, ledgerFacets(list).cents))).toBe(line);
+    expect(summaryLine(filterLedger(list, { ...NO_FILTERS, cycle: '2025 mars' }, NaN))).toBe(line);
   });
-});
-
-it('subCategoriesIn lists the texts found, of one basket if given, in French order', () => {
-  expect(subCategoriesIn(RECORDS, '')).toEqual(['Logement', 'Remboursement', 'Restaurant divers', 'Salaire', 'Sortie']);
-  expect(subCategoriesIn(RECORDS, 'Revenus')).toEqual(['Remboursement', 'Salaire']);
 });
