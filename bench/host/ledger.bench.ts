@@ -64,9 +64,13 @@ async function openHistory(driver: WebDriver): Promise<number> {
     wait();`);
 }
 
-/** [to the frame, of which the page's own script work (filtering, Svelte's update)]. */
-async function keystroke(driver: WebDriver, text: string): Promise<[number, number]> {
-  return driver.executeAsyncScript<[number, number]>(`${TIMED}
+/**
+ * [to the frame, of which the page's own script work (filtering, Svelte's
+ * update), and that work with the updated list's style and layout]: what is
+ * left of the frame time is the wait for the display's next frame and the paint.
+ */
+async function keystroke(driver: WebDriver, text: string): Promise<[number, number, number]> {
+  return driver.executeAsyncScript<[number, number, number]>(`${TIMED}
     const field = document.querySelector('input[aria-label="Rechercher"]');
     const start = performance.now();
     field.value = ${JSON.stringify(text)};
@@ -74,7 +78,9 @@ async function keystroke(driver: WebDriver, text: string): Promise<[number, numb
     // Svelte's update runs in the microtask queued by the input handler, before this one.
     queueMicrotask(() => {
       const script = performance.now() - start;
-      settle().then((t) => done([t - start, script]));
+      void document.body.offsetHeight;
+      const laidOut = performance.now() - start;
+      settle().then((t) => done([t - start, script, laidOut]));
     });`);
 }
 
@@ -87,12 +93,17 @@ async function prepareEdit(driver: WebDriver, amount: string): Promise<void> {
   await driver.executeScript(`const f = document.getElementById(arguments[0]); f.value = arguments[1]; f.dispatchEvent(new Event('input', { bubbles: true }));`, id, amount);
 }
 
-async function saveEdit(driver: WebDriver): Promise<number> {
-  return driver.executeAsyncScript<number>(`${TIMED}
+/** [to the frame, to the updated row laid out]. */
+async function saveEdit(driver: WebDriver): Promise<[number, number]> {
+  return driver.executeAsyncScript<[number, number]>(`${TIMED}
     const save = [...document.querySelectorAll('form button')].find((b) => b.textContent === 'Enregistrer');
     const start = performance.now();
     save.click();
-    queueMicrotask(() => settle().then((t) => done(t - start)));`);
+    queueMicrotask(() => {
+      void document.body.offsetHeight;
+      const laidOut = performance.now() - start;
+      settle().then((t) => done([t - start, laidOut]));
+    });`);
 }
 
 /** Saves the open edit and types in the search in the same task: the search meets the changed list first. Script time of the keystroke. */
@@ -145,16 +156,17 @@ async function measure(size: number): Promise<void> {
     }
     const [[firstKey], firstKeyCpu] = await withCpu(web, () => keystroke(driver, 'x'));
     await keystroke(driver, '');
-    const [keys, keyCpu, keyScripts] = [[] as number[], [] as number[], [] as number[]];
+    const [keys, keyCpu, keyScripts, keyLayouts] = [[] as number[], [] as number[], [] as number[], [] as number[]];
     for (const text of ['c', 'ca', 'caf', 'cafe', 'cafe 1']) {
-      const [, script] = await timed(() => keystroke(driver, text), keys, keyCpu);
+      const [, script, laidOut] = await timed(() => keystroke(driver, text), keys, keyCpu);
       keyScripts.push(script);
+      keyLayouts.push(laidOut);
     }
     await keystroke(driver, '');
-    const [edits, editCpu, writes] = [[] as number[], [] as number[], [] as number[]];
+    const [edits, editCpu, editLayouts, writes] = [[] as number[], [] as number[], [] as number[], [] as number[]];
     for (let i = 0; i < RUNS; i++) {
       await prepareEdit(driver, `${i + 1},50`);
-      await timed(() => saveEdit(driver), edits, editCpu);
+      editLayouts.push((await timed(() => saveEdit(driver), edits, editCpu))[1]);
       // The write the edit scheduled, started at once.
       writes.push(await driver.executeAsyncScript<number>(`const done = arguments[arguments.length - 1];
         const start = performance.now(); window.tallybookFlush().then(() => done(performance.now() - start));`));
@@ -177,8 +189,10 @@ async function measure(size: number): Promise<void> {
     console.log(`  first search keystroke ${firstKey.toFixed(1)} ms, main-thread CPU ${firstKeyCpu.toFixed(1)} ms (texts built while the tab was shown)`);
     console.log(`  search keystroke      ${ms(keys)}`);
     console.log(`    of which script     ${ms(keyScripts)}`);
+    console.log(`    to the list laid out ${ms(keyLayouts)}`);
     console.log(cpu(keyCpu));
     console.log(`  save one edit         ${ms(edits)}`);
+    console.log(`    to the row laid out ${ms(editLayouts)}`);
     console.log(cpu(editCpu));
     console.log(`  search in the task of a saved edit, script ${ms(afterEdit)} (patches the search's texts of the edited record)`);
     console.log(`  its document write    ${ms(writes)} (started 250 ms after the edit, off the input path)`);
