@@ -1,5 +1,8 @@
 import type { Transaction } from '../domain';
 
+/** Up to this many replaced records, what the history built is patched; beyond, built again. */
+export const PATCH_LIMIT = 1024;
+
 /**
  * The places where `next` holds another record than `previous`, when both
  * are as long and at most `limit` places differ; undefined otherwise. The

@@ -1,5 +1,5 @@
 import { listCycles, textOf, type Transaction } from '../domain';
-import { replacedPlaces } from './ledger-change';
+import { PATCH_LIMIT, replacedPlaces } from './ledger-change';
 
 /**
  * What the history shows of a whole list besides its rows: the total of its
@@ -19,9 +19,6 @@ export interface LedgerFacets {
 /** The amount in whole cents; 0 for one that is no finite number. */
 export const centsOf = (record: Transaction): number =>
   typeof record.montant === 'number' && Number.isFinite(record.montant) ? Math.round(record.montant * 100) : 0;
-
-// Up to this many replaced records are patched; beyond, the list is counted again.
-const PATCH_LIMIT = 1024;
 
 let last: { records: readonly Transaction[]; facets: LedgerFacets } | undefined;
 

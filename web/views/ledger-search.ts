@@ -1,6 +1,6 @@
 import { formatAmount, textOf, type Transaction } from '../domain';
 import { platform } from '../platform';
-import { replacedPlaces } from './ledger-change';
+import { PATCH_LIMIT, replacedPlaces } from './ledger-change';
 
 const MARKS = /[\u0300-\u036f]/g;
 // Odd spaces, the U+2212 minus, and a space or point between digits.
@@ -196,10 +196,10 @@ function searchIndexOf(records: readonly Transaction[]): SearchIndex {
   return finish(builder);
 }
 
-// Past this many patched records, the next list's index is built afresh (in the background).
-const PATCH_LIMIT = 1024;
-
-/** The places an edit replaced since the built index, when few enough to patch. */
+/**
+ * The places an edit replaced since the built index, when few enough to
+ * patch (counting those patched before); else the index is built afresh, in the background.
+ */
 function placesToPatch(records: readonly Transaction[]): number[] | undefined {
   return built && replacedPlaces(built.records, records, PATCH_LIMIT - built.patches.size);
 }
