@@ -1,5 +1,5 @@
 import 'fake-indexeddb/auto';
-import { fireEvent, render, screen, within } from '@testing-library/svelte';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/svelte';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { platform } from '../platform';
 import { LocalDatabase, store } from '../store';
@@ -86,11 +86,12 @@ describe('Frame', () => {
   it('draws the trends once behind the dashboard after loading the views, out of reach, then drops them', async () => {
     const { container } = render(Frame);
     const warm = () => container.querySelector('main [inert][aria-hidden="true"]');
-    await vi.waitFor(() => expect(warm()?.textContent).toContain('Tendances'), { timeout: 10_000 });
+    // Drawn for one frame only: testing-library's wait looks at every change of the page, where a poll could miss it.
+    await waitFor(() => expect(warm()?.textContent).toContain('Tendances'), { timeout: 10_000 });
     expect(screen.queryByRole('heading', { name: 'Tendances' })).toBeNull();
     expect(screen.getByText('Tableau de bord')).toBeTruthy();
     await vi.waitFor(() => expect(warm()).toBeNull());
-  });
+  }, 15_000);
 
   it('warns while the latest save has failed, until a later one succeeds', async () => {
     render(Frame);
