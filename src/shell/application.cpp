@@ -2,6 +2,7 @@
 
 #include "app_menu.hpp"
 #include "main_window.hpp"
+#include "rendering.hpp"
 #include "single_instance.hpp"
 #include "web_view.hpp"
 #if TALLYBOOK_AUTOMATION
@@ -55,6 +56,8 @@ void onActivate(GtkApplication* app, gpointer data) {
 }  // namespace
 
 int runApplication(const AppContext& context, bool automation) {
+  // Before any WebKit process starts, and only where the user has not chosen.
+  if (paintsOnCpu()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   // Checked here, or GTK would end the process itself with its own status.
   if (!gtk_init_check(nullptr, nullptr)) throw ShellError("cannot open a display");
   Shell shell{context, automation};
