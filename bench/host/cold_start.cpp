@@ -18,6 +18,7 @@
 #include "asset_resolver.hpp"
 #include "embedded_bundle.hpp"
 #include "main_window.hpp"
+#include "rendering.hpp"
 #include "web_view.hpp"
 #include "window_icon.hpp"
 
@@ -402,6 +403,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // Both pages paint as the app does on this machine, so the ratio is the app's own cost.
+  if (tallybook::paintsOnCpu()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   gtk_init(nullptr, nullptr);
   GtkApplication* app = nullptr;
   if (!run.minimal) {
