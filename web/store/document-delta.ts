@@ -87,8 +87,13 @@ export class DeltaDecoder {
     this.#importedHashes = document.importedHashes;
   }
 
+  /** Takes records sent ahead of the delta that lists them. */
+  add(fresh: DocumentDelta['fresh']): void {
+    for (const [number, record] of fresh) this.#records.set(number, record);
+  }
+
   decode(delta: DocumentDelta): BudgetDocument {
-    for (const [number, record] of delta.fresh) this.#records.set(number, record);
+    this.add(delta.fresh);
     const transactions = delta.order.map((number) => {
       const record = this.#records.get(number);
       if (!record) throw new Error(`opération ${number} inconnue`);

@@ -6,11 +6,14 @@ import { LocalDatabase } from './database';
 import { DeltaDecoder, type DocumentDelta } from './document-delta';
 import { SnapshotArchive, type SnapshotFacts } from './snapshot-archive';
 
-export type WorkerRequest = { id: number } & (
-  | { kind: 'load' }
-  | ({ kind: 'save' } & DocumentDelta)
-  | ({ kind: 'snapshot'; facts: SnapshotFacts } & DocumentDelta)
-);
+export type WorkerRequest =
+  | ({ id: number } & (
+      | { kind: 'load' }
+      | ({ kind: 'save' } & DocumentDelta)
+      | ({ kind: 'snapshot'; facts: SnapshotFacts } & DocumentDelta)
+    ))
+  // New records sent ahead of the save or restore point that lists them; no reply.
+  | { kind: 'records'; fresh: DocumentDelta['fresh'] };
 export interface WorkerReply {
   id: number;
   error?: string;
@@ -23,13 +26,17 @@ let last: Promise<unknown> = Promise.resolve();
 
 self.onmessage = ({ data }: MessageEvent<WorkerRequest>) => {
   // One request after the other, in the order the page made them.
+  if (data.kind === 'records') {
+    last = last.then(() => decoder.add(data.fresh));
+    return;
+  }
   last = last.then(() => answer(data)).then(
     () => self.postMessage({ id: data.id } satisfies WorkerReply),
     (error: unknown) => self.postMessage({ id: data.id, error: String(error) } satisfies WorkerReply),
   );
 };
 
-async function answer(request: WorkerRequest): Promise<void> {
+async function answer(request: Exclude<WorkerRequest, { kind: 'records' }>): Promise<void> {
   if (request.kind === 'load') {
     const document = await database.load();
     if (document) decoder.seed(document);

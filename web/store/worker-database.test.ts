@@ -23,6 +23,7 @@ class BrokenWorker {
 const answering = (reply: (request: WorkerRequest) => Omit<WorkerReply, 'id'>) =>
   class extends BrokenWorker {
     postMessage(request: WorkerRequest) {
+      if (request.kind === 'records') return;
       queueMicrotask(() => this.onmessage?.({ data: { id: request.id, ...reply(request) } }));
     }
   };
@@ -65,6 +66,30 @@ describe('WorkerDatabase', () => {
     await expect(database.save(next)).rejects.toThrow('opération 0 inconnue');
     await database.save(next);
     expect(sent.map((r) => (r.kind === 'save' ? r.fresh.length : r.kind))).toEqual(['load', 1, 1]);
+  });
+
+  it('sends many new records ahead in parts, and a save asked for meanwhile only after them', async () => {
+    const decoder = new DeltaDecoder();
+    const written: unknown[] = [];
+    const sizes: number[] = [];
+    vi.stubGlobal(
+      'Worker',
+      class extends BrokenWorker {
+        postMessage(request: WorkerRequest) {
+          if (request.kind === 'records') return void (sizes.push(request.fresh.length), decoder.add(request.fresh));
+          if (request.kind === 'save') sizes.push(request.fresh.length), written.push(decoder.decode(request));
+          queueMicrotask(() => this.onmessage?.({ data: { id: request.id } }));
+        }
+      },
+    );
+    const database = new WorkerDatabase();
+    const record = { id: '', date: '', cycle: '', description: 'a', montant: -1, panier: 'Envie', sousCategorie: 'Autre' };
+    const records = Array.from({ length: 4500 }, (_, i) => ({ ...record, id: `r${i}` }));
+    const first = { ...stored, transactions: records };
+    const second = { ...stored, transactions: [...records, { ...record, id: 'last' }] };
+    await Promise.all([database.save(first), database.save(second)]);
+    expect(sizes).toEqual([2000, 2000, 500, 1]);
+    expect(written).toEqual([first, second]);
   });
 
   it('sends a restore point as numbers of the records the worker holds plus the new ones, with its facts; a refusal rejects', async () => {

@@ -10,6 +10,9 @@ type Request =
   | { kind: 'save'; document: BudgetDocument }
   | { kind: 'snapshot'; document: BudgetDocument; facts: SnapshotFacts };
 
+/** New records per message to the worker: a part's copy takes a few ms of the page's thread. */
+const RECORDS_PER_PART = 2000;
+
 interface Waiting {
   resolve: () => void;
   reject: (error: Error) => void;
@@ -27,6 +30,7 @@ export class WorkerDatabase {
   #encoder = new DeltaEncoder();
   #waiting = new Map<number, Waiting>();
   #requests = 0;
+  #sending = Promise.resolve();
   #loadAsked = false;
 
   async load(): Promise<BudgetDocument | undefined> {
@@ -70,28 +74,46 @@ export class WorkerDatabase {
   }
 
   #ask(request: Request): Promise<void> {
-    const worker = (this.#worker ??= this.#start());
     const id = ++this.#requests;
-    const message: WorkerRequest =
-      request.kind === 'load'
-        ? { id, kind: 'load' }
-        : request.kind === 'save'
-          ? { id, kind: 'save', ...this.#encoder.encode(request.document) }
-          : { id, kind: 'snapshot', facts: request.facts, ...this.#encoder.encode(request.document) };
-    return new Promise((resolve, reject) => {
-      this.#waiting.set(id, { resolve, reject });
-      worker.postMessage(message);
-    });
+    const reply = new Promise<void>((resolve, reject) => this.#waiting.set(id, { resolve, reject }));
+    // Sent one after the other: a request's parts must all reach the worker before the next request's.
+    this.#sending = this.#sending
+      .then(() => this.#post(id, request))
+      .catch((error: unknown) => this.#settle(id, error instanceof Error ? error : new Error(String(error))));
+    return reply;
+  }
+
+  /**
+   * Posts the request. Many new records (a restore, an import, a peer's
+   * records) go ahead in parts, each copied in a task of its own, so that no
+   * one copy holds the page's thread.
+   */
+  async #post(id: number, request: Request): Promise<void> {
+    const worker = (this.#worker ??= this.#start());
+    if (request.kind === 'load') return worker.postMessage({ id, kind: 'load' } satisfies WorkerRequest);
+    const delta = this.#encoder.encode(request.document);
+    let sent = 0;
+    for (; delta.fresh.length - sent > RECORDS_PER_PART; sent += RECORDS_PER_PART) {
+      worker.postMessage({ kind: 'records', fresh: delta.fresh.slice(sent, sent + RECORDS_PER_PART) } satisfies WorkerRequest);
+      await new Promise<void>((resolve) => platform.setTimeout(resolve, 0));
+    }
+    const rest = { ...delta, fresh: sent === 0 ? delta.fresh : delta.fresh.slice(sent) };
+    worker.postMessage(
+      (request.kind === 'save' ? { id, kind: 'save', ...rest } : { id, kind: 'snapshot', facts: request.facts, ...rest }) satisfies WorkerRequest,
+    );
+  }
+
+  #settle(id: number, error?: Error): void {
+    const waiting = this.#waiting.get(id);
+    this.#waiting.delete(id);
+    if (error === undefined) waiting?.resolve();
+    else waiting?.reject(error);
   }
 
   #start(): Worker {
     const worker = new Worker(new URL('./save-worker.ts', import.meta.url), { type: 'module' });
-    worker.onmessage = ({ data }: MessageEvent<WorkerReply>) => {
-      const waiting = this.#waiting.get(data.id);
-      this.#waiting.delete(data.id);
-      if (data.error === undefined) waiting?.resolve();
-      else waiting?.reject(new Error(data.error));
-    };
+    worker.onmessage = ({ data }: MessageEvent<WorkerReply>) =>
+      this.#settle(data.id, data.error === undefined ? undefined : new Error(data.error));
     worker.onerror = (event) => {
       event.preventDefault();
       this.#stop(new Error(event.message || 'enregistreur arrêté'));
