@@ -18,6 +18,8 @@ import {
 } from '../../tests/e2e/sync/devices';
 
 const RUNS = 5;
+// After a merge shows, its document's save.
+const SAVE_SETTLED_MS = 3000;
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 const figures = (values: number[]) => `median ${median(values).toFixed(0)} ms  [${values.map((v) => v.toFixed(0)).join(', ')}]`;
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -39,6 +41,7 @@ async function firstSync(a: Device, b: Device): Promise<void> {
   await fillFolder(b);
   await b.driver.executeScript(watchCount(20_000));
   const theirs = () => a.files().find((f) => !f.includes(a.writer));
+  const threads = [new PageThread(a.home), new PageThread(b.home)] as const;
   const cpuAtClick = [cpuMs(a.home), cpuMs(b.home)];
   // B has A's files: it merges them as it joins.
   const joined = Date.now();
@@ -53,21 +56,85 @@ async function firstSync(a: Device, b: Device): Promise<void> {
   console.log(`  B: its click (A's files already there) to its list at 20,000  ${(bDone - joined).toFixed(0)} ms, CPU ${bCpu - cpuAtClick[1]!} ms`);
   console.log(`  A: B's first file arrived to its list at 20,000             ${(aDone - arrived).toFixed(0)} ms, CPU ${aCpu - cpuAtArrival} ms`);
   console.log(`  files arriving at A to both lists updated                   ${(Math.max(aDone, bDone) - arrived).toFixed(0)} ms`);
-  console.log(`  longest gap between page timer ticks: A ${(await longest(a)).toFixed(0)} ms, B ${(await longest(b)).toFixed(0)} ms`);
+  // The saves of the merged documents come after the lists show.
+  await sleep(SAVE_SETTLED_MS);
+  console.log(`  page's thread, from B's click until ${SAVE_SETTLED_MS / 1000} s after both lists showed the merge:`);
+  console.log(`    A: ${await gaps(a, threads[0])}`);
+  console.log(`    B: ${await gaps(b, threads[1])}`);
 }
 
-// The page notes when its Historique first counts `count` operations and the longest gap between its 10 ms timer ticks until then.
-const watchCount = (count: number) => `window.benchCount = { longest: 0, shown: null };
+// The page ticks every 10 ms until told to stop; it notes when its Historique
+// first counts `count` operations, and every gap of over 20 ms between ticks.
+const watchCount = (count: number) => `window.benchCount = { shown: null, gaps: [], stop: false };
   let last = performance.now();
   const tick = () => {
     const now = performance.now();
-    window.benchCount.longest = Math.max(window.benchCount.longest, now - last);
+    if (now - last > 20) window.benchCount.gaps.push([performance.timeOrigin + last, now - last]);
     last = now;
-    const summary = document.evaluate("//*[contains(text(), 'opérations ·')]", document, null, 9, null).singleNodeValue;
-    if (summary && summary.textContent.replace(/\\D/g, '').startsWith('${count}')) window.benchCount.shown = performance.timeOrigin + now;
-    else setTimeout(tick, 10);
+    if (window.benchCount.shown === null) {
+      const summary = document.evaluate("//*[contains(text(), 'opérations ·')]", document, null, 9, null).singleNodeValue;
+      if (summary && summary.textContent.replace(/\\D/g, '').startsWith('${count}')) window.benchCount.shown = performance.timeOrigin + now;
+    }
+    if (!window.benchCount.stop) setTimeout(tick, 10);
   };
   tick();`;
+
+/** The CPU time the app's page's thread ran and waited for a CPU, sampled every few ms from /proc. */
+class PageThread {
+  readonly #samples: [at: number, ran: number, waited: number][] = [];
+  readonly #timer: ReturnType<typeof setInterval>;
+
+  constructor(home: string) {
+    const pid = webProcessOn(home);
+    this.#timer = setInterval(() => {
+      const [ran, waited] = readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').split(' ').map(Number);
+      this.#samples.push([Date.now(), ran! / 1e6, waited! / 1e6]);
+    }, 3);
+  }
+
+  /** [ran, waited] in ms from the last sample before `from` to the first after `to`. */
+  between(from: number, to: number): [number, number] {
+    let before = this.#samples[0]!;
+    for (const sample of this.#samples) if (sample[0] <= from) before = sample;
+    const after = this.#samples.find(([at]) => at >= to) ?? this.#samples.at(-1)!;
+    return [after[1] - before[1], after[2] - before[2]];
+  }
+
+  stop(): void {
+    clearInterval(this.#timer);
+  }
+}
+
+/**
+ * Stops the page's ticks; the longest gap between them, and the most the
+ * page's thread ran within one gap. On one machine running both devices, a
+ * gap is also the time the thread waited for a CPU while the other device
+ * worked, which separate devices would not share: the thread's own run is
+ * what the page's work held it.
+ */
+async function gaps(device: Device, thread: PageThread): Promise<string> {
+  await device.driver.executeScript('window.benchCount.stop = true');
+  thread.stop();
+  const found = await device.driver.executeScript<[number, number][]>('return window.benchCount.gaps');
+  const timed = found.map(([at, length]) => [length, ...thread.between(at, at + length)] as const);
+  const longest = timed.reduce((a, b) => (b[0] > a[0] ? b : a), [0, 0, 0] as const);
+  const busiest = timed.reduce((a, b) => (b[1] > a[1] ? b : a), [0, 0, 0] as const);
+  return `longest gap ${longest[0].toFixed(0)} ms (ran ${longest[1].toFixed(0)}, waited for a CPU ${longest[2].toFixed(0)}); ` +
+    `most run within one gap ${busiest[1].toFixed(0)} ms (of a ${busiest[0].toFixed(0)} ms gap)`;
+}
+
+/** The web process of the app running on `home`. */
+function webProcessOn(home: string): number {
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (!readFileSync(`/proc/${pid}/stat`, 'latin1').includes('(WebKitWebProces')) continue;
+      if (readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home}`)) return Number(pid);
+    } catch {
+      // A process that ended meanwhile.
+    }
+  }
+  throw new Error(`no web process on ${home}`);
+}
 
 /** When the device's watched count showed, and its CPU time by then. */
 async function shownAt(device: Device): Promise<[number, number]> {
@@ -75,8 +142,6 @@ async function shownAt(device: Device): Promise<[number, number]> {
   const cpu = cpuMs(device.home);
   return [await device.driver.executeScript<number>('return window.benchCount.shown'), cpu];
 }
-
-const longest = (device: Device) => device.driver.executeScript<number>('return window.benchCount.longest');
 
 /** CPU time, in ms, of the app's processes (host, web and network processes) running on `home`. */
 function cpuMs(home: string): number {
@@ -118,6 +183,7 @@ async function join100k(): Promise<void> {
     await until(() => b.filesOf(a.writer).length > 0, 300_000, 200);
     await fillFolder(b);
     await b.driver.executeScript(watchCount(100_000));
+    const thread = new PageThread(b.home);
     const cpu = cpuMs(b.home);
     const start = Date.now();
     await click(b.driver, 'button', 'Activer la synchronisation');
@@ -125,7 +191,8 @@ async function join100k(): Promise<void> {
     const [shown, cpuShown] = await shownAt(b);
     console.log('a new device joining a budget of 100,000 transactions');
     console.log(`  its click to its list showing 100,000   ${(shown - start).toFixed(0)} ms, CPU ${cpuShown - cpu} ms`);
-    console.log(`  longest gap between its page's 10 ms timer ticks meanwhile   ${(await longest(b)).toFixed(0)} ms`);
+    await sleep(SAVE_SETTLED_MS);
+    console.log(`  its page's thread until ${SAVE_SETTLED_MS / 1000} s after: ${await gaps(b, thread)}`);
   } finally {
     await stopAll(devices);
   }

@@ -65,11 +65,35 @@ export function idsAreUnique(transactions: readonly Transaction[]): boolean {
  * budget id is kept.
  */
 export function applyChanges(parts: DocumentParts, changes: RecordChanges): DocumentParts {
-  const byId = new Map(changes.put.map((t) => [t.id, t]));
+  const steps = applyingChanges(parts, changes);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
+
+// Records between two points where the work may pause.
+const STRIDE = 512;
+
+/**
+ * `applyChanges` as steps that pause every few hundred records, so that a
+ * large merge can run a slice per task and never hold the page's thread long.
+ */
+export function* applyingChanges(parts: DocumentParts, changes: RecordChanges): Generator<void, DocumentParts> {
+  const byId = new Map<unknown, Transaction>();
+  // Only the records already here can be replaced: a new device's list is empty.
+  if (parts.transactions.length > 0) {
+    for (let i = 0; i < changes.put.length; i++) {
+      byId.set(changes.put[i]!.id, changes.put[i]!);
+      if (i % STRIDE === 0) yield;
+    }
+  }
   const removed = new Set(changes.remove);
-  const placed = new Set<string>();
+  const placed = new Set<unknown>();
   const kept: Transaction[] = [];
-  for (const t of parts.transactions) {
+  for (let i = 0; i < parts.transactions.length; i++) {
+    const t = parts.transactions[i]!;
+    if (i % STRIDE === 0) yield;
     if (removed.has(t.id)) continue;
     const remote = byId.get(t.id);
     if (remote && !placed.has(t.id)) {
@@ -77,8 +101,13 @@ export function applyChanges(parts: DocumentParts, changes: RecordChanges): Docu
       kept.push(sameOrder(t, remote));
     } else kept.push(t);
   }
-  const added = changes.put.filter((t) => !placed.has(t.id) && !removed.has(t.id)).map((t) => sameOrder(undefined, t));
-  const transactions = added.length > 0 ? mergeByDate(kept, added) : kept;
+  const added: Transaction[] = [];
+  for (let i = 0; i < changes.put.length; i++) {
+    const t = changes.put[i]!;
+    if (i % STRIDE === 0) yield;
+    if (!placed.has(t.id) && !removed.has(t.id)) added.push(sameOrder(undefined, t));
+  }
+  const transactions = added.length > 0 ? yield* mergeByDate(kept, added) : kept;
   let config = parts.config;
   if (changes.config) {
     config = { ...changes.config };
@@ -112,18 +141,38 @@ function inOrder(record: Transaction, order: readonly string[]): boolean {
 }
 
 // One pass: `added`, newest first, goes in before the first kept record of an earlier date.
-function mergeByDate(kept: Transaction[], added: Transaction[]): Transaction[] {
-  // ISO dates order as plain texts; a locale's collation is far slower and adds nothing.
-  const sorted = added.slice().sort((a, b) => (dateOf(a) < dateOf(b) ? 1 : dateOf(a) > dateOf(b) ? -1 : 0));
+function* mergeByDate(kept: Transaction[], added: Transaction[]): Generator<void, Transaction[]> {
+  const sorted = isNewestFirst(added) ? added : newestFirst(added);
+  yield;
   const out: Transaction[] = [];
   let next = 0;
-  for (const t of kept) {
+  for (let i = 0; i < kept.length; i++) {
+    const t = kept[i]!;
+    if (i % STRIDE === 0) yield;
     const date = typeof t.date === 'string' ? t.date : null;
-    while (date !== null && next < sorted.length && dateOf(sorted[next]) > date) out.push(sorted[next++]);
+    while (date !== null && next < sorted.length && dateOf(sorted[next]!) > date) out.push(sorted[next++]!);
     out.push(t);
   }
-  while (next < sorted.length) out.push(sorted[next++]);
+  while (next < sorted.length) out.push(sorted[next++]!);
   return out;
+}
+
+/**
+ * The records by date, newest first, ties in their order: the order a peer's
+ * records take in the list. The sync worker sends them so, which spares the
+ * page's thread the sort.
+ */
+export function newestFirst(records: readonly Transaction[]): Transaction[] {
+  // ISO dates order as plain texts; a locale's collation is far slower and adds nothing.
+  const dates = records.map(dateOf);
+  const places = records.map((_, i) => i);
+  places.sort((a, b) => (dates[a]! < dates[b]! ? 1 : dates[a]! > dates[b]! ? -1 : a - b));
+  return places.map((i) => records[i]!);
+}
+
+function isNewestFirst(records: readonly Transaction[]): boolean {
+  for (let i = 1; i < records.length; i++) if (dateOf(records[i - 1]!) < dateOf(records[i]!)) return false;
+  return true;
 }
 
 function dateOf(t: Transaction): string {

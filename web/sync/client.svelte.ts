@@ -2,7 +2,7 @@ import type { Transaction } from '../domain';
 import { platform } from '../platform';
 import { store as pageStore, type BudgetStore, type DocumentState } from '../store';
 import { call, type Bridge } from './bridge';
-import { applyChanges, diffParts, idsAreUnique, RECORDS_PER_MESSAGE, type RecordChanges } from './changes';
+import { applyChanges, applyingChanges, diffParts, idsAreUnique, RECORDS_PER_MESSAGE, type RecordChanges } from './changes';
 import type { ConcurrentRecord, SkippedFile } from './engine';
 import type { FromWorker, Port, ToWorker } from './service';
 import { readSyncSettings, writeSyncSettings, type SyncSettings } from './settings';
@@ -41,6 +41,8 @@ export class SyncClient {
   #held: RecordChanges[] | null = null;
   /** A peer's records that came ahead of their change. */
   #arriving: Transaction[] = [];
+  // Peers' changes reach the store one after the other, each merged in slices.
+  #merging = Promise.resolve();
 
   constructor(store: BudgetStore, bridge: () => Bridge | undefined, connect: () => Port & { terminate?(): void }) {
     this.#store = store;
@@ -195,7 +197,17 @@ export class SyncClient {
   }
 
   #applyRemote(changes: RecordChanges, concurrent: ConcurrentRecord[]): void {
-    const next = applyChanges(this.#parts(), changes);
+    this.#merging = this.#merging.then(() => this.#merge(changes, concurrent)).catch((error: unknown) => console.error(error));
+  }
+
+  async #merge(changes: RecordChanges, concurrent: ConcurrentRecord[]): Promise<void> {
+    const parts = this.#parts();
+    let next = await inSlices(applyingChanges(parts, changes));
+    // The store changed meanwhile (an entry, an undo): merged again, at once, into what it holds now.
+    const now = this.#parts();
+    if (now.transactions !== parts.transactions || now.config !== parts.config || now.importedHashes !== parts.importedHashes) {
+      next = applyChanges(now, changes);
+    }
     this.#store.applySynced(next as DocumentState, { label: 'Synchronisation', destructive: changes.remove.length > 0 });
     if (concurrent.length > 0) {
       const seen = new Set(concurrent.map((c) => `${c.record.id}\0${c.field}`));
@@ -215,6 +227,21 @@ export class SyncClient {
     const bridge = this.#bridgeOf();
     if (!bridge) throw new Error(NO_BRIDGE);
     return call<T>(bridge, request);
+  }
+}
+
+// A slice of a merge: short enough that a keystroke or a frame barely waits for it.
+const SLICE_MS = 8;
+
+/** Runs `steps` a slice at a time, each slice in a task of its own. */
+async function inSlices<T>(steps: Generator<void, T>): Promise<T> {
+  for (;;) {
+    const deadline = performance.now() + SLICE_MS;
+    for (let step = steps.next(); ; step = steps.next()) {
+      if (step.done) return step.value;
+      if (performance.now() >= deadline) break;
+    }
+    await new Promise<void>((resolve) => platform.setTimeout(resolve, 0));
   }
 }
 

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_CONFIG, type Transaction } from '../domain';
+import { platform } from '../platform';
 import { BudgetStore } from '../store';
 import { SyncClient } from './client.svelte';
 import { SyncEngine } from './engine';
@@ -108,6 +109,28 @@ describe('the page’s client', { timeout: 30_000 }, () => {
     expect(store.lastChange?.label).toBe('Synchronisation');
     store.undo();
     expect(store.transactions).toHaveLength(4500);
+  });
+
+  it('an entry made while a peer’s records merge, a slice at a time, is kept beside them', async () => {
+    const folder = new FakeFolder();
+    const { store, client } = await page(folder, [record('a')]);
+    await client.enable('/sync', '');
+    const engine = await peer(folder, store.config.idBudgetSync!, Array.from({ length: 3000 }, (_, i) => record(`p${i}`)));
+    await engine.flush();
+    // Every slice runs out of time at once; the entry comes in the merge's first pause.
+    let clock = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => (clock += 100));
+    const wait = platform.setTimeout.bind(platform);
+    let pauses = 0;
+    vi.spyOn(platform, 'setTimeout').mockImplementation((callback, ms) => {
+      if (ms === 0 && ++pauses === 1) store.add(record('mine', { date: '2024-04-01' }));
+      return wait(callback, ms);
+    });
+    (globalThis as { tallybookSyncChanged?: () => void }).tallybookSyncChanged?.();
+    await vi.waitFor(() => expect(store.transactions).toHaveLength(3002));
+    expect(pauses).toBeGreaterThan(1);
+    expect(store.transactions.slice(0, 2).map((t) => t.description)).toEqual(['mine', 'a']);
+    vi.restoreAllMocks();
   });
 
   it('records restored without ids of their own get fresh ones before they are synced', async () => {

@@ -1,6 +1,6 @@
 import type { Transaction } from '../domain';
 import type { Bridge, BridgeRequest } from './bridge';
-import { RECORDS_PER_MESSAGE, type RecordChanges } from './changes';
+import { newestFirst, RECORDS_PER_MESSAGE, type RecordChanges } from './changes';
 import { SyncEngine, type EngineEvent, type OpenRequest, type OpenResult, type StateStore } from './engine';
 import { withFileRoute, type Fetch } from './file-route';
 
@@ -42,7 +42,8 @@ export function serve(port: Port, states: StateStore, fetcher: Fetch): void {
   const post = (message: FromWorker) => {
     // A peer's records go ahead in slices, as the store's came: no one message holds the page's thread long.
     if (message.type === 'remote' && message.changes.put.length > RECORDS_PER_MESSAGE) {
-      const { put } = message.changes;
+      // In the list's order, so that the page merges them without a sort.
+      const put = newestFirst(message.changes.put);
       for (let start = 0; start < put.length; start += RECORDS_PER_MESSAGE) {
         port.postMessage({ type: 'remote-records', records: put.slice(start, start + RECORDS_PER_MESSAGE) } satisfies FromWorker);
       }
