@@ -133,6 +133,8 @@ async function measure(size: number): Promise<void> {
     const restore = () => chooseFile(driver, 'input[type="file"][accept^=".json"]', path);
     await confirming(driver, restore, 'Remplacer TOUTES les données actuelles par ce fichier JSON ?', true);
     await driver.wait(async () => (await driver.findElements(By.css('ul[aria-label="Opérations"] li'))).length > 0, 120_000);
+    // The restore's own write done, so that it does not run beneath the figures below.
+    await driver.executeAsyncScript('window.tallybookFlush().then(arguments[arguments.length - 1])');
 
     const web = webProcessOf(app.pid);
     const timed = async <T>(step: () => Promise<T>, times: number[], cpu: number[]) => {

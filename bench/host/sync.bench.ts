@@ -4,7 +4,7 @@
 // delivered its file (median of 5), start-up with sync on against off on
 // 10,000 transactions (median of 5 each), and a new device joining a budget of
 // 100,000 transactions (its click to the list showing them all, and the
-// longest its page's thread was held meanwhile). Run after scripts/build.sh,
+// page thread's gaps and what it ran in them). Run after scripts/build.sh,
 // as root or where user namespaces are allowed:
 //   tests/e2e/netns.sh dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" npx tsx bench/host/sync.bench.ts
 import { execFileSync } from 'node:child_process';
