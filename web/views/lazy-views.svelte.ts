@@ -53,20 +53,27 @@ export function warmingView(): View | undefined {
  * nor for the trends' first computation. Then the trends are drawn once, out
  * of sight: WebKit's first drawing of a view pays for compiling its code,
  * shaping its texts and rasterising its shapes, and the charts are the
- * heaviest first drawing of the app.
+ * heaviest first drawing of the app. Returns what stops it, for the frame's
+ * end.
  */
-export function preloadViews(): void {
+export function preloadViews(): () => void {
+  let stopped = false;
   const order = Object.keys(MODULES) as LazyTab[];
+  const step = (work: () => void) => whenIdle(() => stopped || work());
   const next = () => {
     const id = order.shift();
-    if (id) void load(id).then(() => whenIdle(next), () => whenIdle(next));
-    else void import('./TrendsView.svelte').then((module) => whenIdle(() => {
+    if (id) void load(id).then(() => step(next), () => step(next));
+    else void import('./TrendsView.svelte').then((module) => step(() => {
       module.prepareTrends();
-      whenIdle(() => warm(module.default));
+      step(() => warm(module.default));
     }));
   };
   // The first frame with the dashboard is drawn, and a moment given to any input, before the first load.
-  requestAnimationFrame(() => setTimeout(() => whenIdle(next), PRELOAD_DELAY_MS));
+  requestAnimationFrame(() => setTimeout(() => step(next), PRELOAD_DELAY_MS));
+  return () => {
+    stopped = true;
+    warming = undefined;
+  };
 }
 
 // Mounted for one painted frame, then dropped.
