@@ -39,6 +39,22 @@ export const platform = {
     globalThis.clearTimeout(timer);
   },
 
+  /**
+   * Resolves in a task of its own, at once: what waits between two slices of
+   * work. Unlike a timer, never held back while the window is hidden, and
+   * the save that waits for it may be the last before the app closes.
+   */
+  nextTask(): Promise<void> {
+    return new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        channel.port1.close();
+        resolve();
+      };
+      channel.port2.postMessage(null);
+    });
+  },
+
   /** Runs `callback` as a task after the next frame is painted. */
   afterNextPaint(callback: () => void): void {
     globalThis.requestAnimationFrame(() => globalThis.setTimeout(callback, 0));

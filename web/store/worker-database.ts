@@ -95,7 +95,7 @@ export class WorkerDatabase {
     let sent = 0;
     for (; delta.fresh.length - sent > RECORDS_PER_PART; sent += RECORDS_PER_PART) {
       worker.postMessage({ kind: 'records', fresh: delta.fresh.slice(sent, sent + RECORDS_PER_PART) } satisfies WorkerRequest);
-      await new Promise<void>((resolve) => platform.setTimeout(resolve, 0));
+      await platform.nextTask();
     }
     const rest = { ...delta, fresh: sent === 0 ? delta.fresh : delta.fresh.slice(sent) };
     worker.postMessage(

@@ -241,7 +241,7 @@ async function inSlices<T>(steps: Generator<void, T>): Promise<T> {
       if (step.done) return step.value;
       if (performance.now() >= deadline) break;
     }
-    await new Promise<void>((resolve) => platform.setTimeout(resolve, 0));
+    await platform.nextTask();
   }
 }
 

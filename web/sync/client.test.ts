@@ -120,11 +120,11 @@ describe('the page’s client', { timeout: 30_000 }, () => {
     // Every slice runs out of time at once; the entry comes in the merge's first pause.
     let clock = 0;
     vi.spyOn(performance, 'now').mockImplementation(() => (clock += 100));
-    const wait = platform.setTimeout.bind(platform);
+    const pause = platform.nextTask.bind(platform);
     let pauses = 0;
-    vi.spyOn(platform, 'setTimeout').mockImplementation((callback, ms) => {
-      if (ms === 0 && ++pauses === 1) store.add(record('mine', { date: '2024-04-01' }));
-      return wait(callback, ms);
+    vi.spyOn(platform, 'nextTask').mockImplementation(() => {
+      if (++pauses === 1) store.add(record('mine', { date: '2024-04-01' }));
+      return pause();
     });
     (globalThis as { tallybookSyncChanged?: () => void }).tallybookSyncChanged?.();
     await vi.waitFor(() => expect(store.transactions).toHaveLength(3002));
