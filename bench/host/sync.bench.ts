@@ -16,6 +16,7 @@ import { click, labelled, openTab, todayIso } from '../../tests/e2e/pages';
 import {
   type Device, restore, stopAll, tenThousand, turnOnSync, twoDevices,
 } from '../../tests/e2e/sync/devices';
+import { mainThreadMs } from './web-process';
 
 const RUNS = 5;
 // After a merge shows, its document's save.
@@ -86,10 +87,7 @@ class PageThread {
 
   constructor(home: string) {
     const pid = webProcessOn(home);
-    this.#timer = setInterval(() => {
-      const [ran, waited] = readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').split(' ').map(Number);
-      this.#samples.push([Date.now(), ran! / 1e6, waited! / 1e6]);
-    }, 3);
+    this.#timer = setInterval(() => this.#samples.push([Date.now(), ...mainThreadMs(pid)]), 3);
   }
 
   /** [ran, waited] in ms from the last sample before `from` to the first after `to`. */
@@ -125,15 +123,9 @@ async function gaps(device: Device, thread: PageThread): Promise<string> {
 
 /** The web process of the app running on `home`. */
 function webProcessOn(home: string): number {
-  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      if (!readFileSync(`/proc/${pid}/stat`, 'latin1').includes('(WebKitWebProces')) continue;
-      if (readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home}`)) return Number(pid);
-    } catch {
-      // A process that ended meanwhile.
-    }
-  }
-  throw new Error(`no web process on ${home}`);
+  const found = appProcessesOn(home).find(([, stat]) => stat.includes('(WebKitWebProces'));
+  if (!found) throw new Error(`no web process on ${home}`);
+  return found[0];
 }
 
 /** When the device's watched count showed, and its CPU time by then. */
@@ -146,18 +138,26 @@ async function shownAt(device: Device): Promise<[number, number]> {
 /** CPU time, in ms, of the app's processes (host, web and network processes) running on `home`. */
 function cpuMs(home: string): number {
   let ticks = 0;
+  for (const [, stat] of appProcessesOn(home)) {
+    const fields = stat.slice(stat.lastIndexOf(') ') + 2).split(' ');
+    ticks += Number(fields[11]) + Number(fields[12]);
+  }
+  return ticks * 10;
+}
+
+/** The app's processes running on `home`, with their /proc stat lines. */
+function appProcessesOn(home: string): [number, string][] {
+  const found: [number, string][] = [];
   for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
     try {
       const stat = readFileSync(`/proc/${pid}/stat`, 'latin1');
       if (!/\((WebKit|tallybook)/.test(stat)) continue;
-      if (!readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home}`)) continue;
-      const fields = stat.slice(stat.lastIndexOf(') ') + 2).split(' ');
-      ticks += Number(fields[11]) + Number(fields[12]);
+      if (readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home}`)) found.push([Number(pid), stat]);
     } catch {
       // A process that ended meanwhile.
     }
   }
-  return ticks * 10;
+  return found;
 }
 
 /** Réglages → Synchronisation with the device's folder typed in, "Activer" not clicked yet. */

@@ -17,8 +17,14 @@ export function webProcessOf(app: number): number {
   throw new Error('no web process');
 }
 
+/** CPU time, in ms, that the main thread of `pid` has run so far, and waited for a CPU. */
+export function mainThreadMs(pid: number): [ran: number, waited: number] {
+  const [ran, waited] = readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').split(' ').map(Number);
+  return [ran! / 1e6, waited! / 1e6];
+}
+
 /** CPU time, in ms, that the main thread of `pid` has run so far. */
-export const cpuMs = (pid: number) => Number(readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').split(' ')[0]) / 1e6;
+export const cpuMs = (pid: number) => mainThreadMs(pid)[0];
 
 /** CPU time, in ms, that every thread of `pid` has run so far (in 10 ms ticks). */
 export function processCpuMs(pid: number): number {
