@@ -1,7 +1,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { afterEach, expect, it } from 'vitest';
-import type { WebDriver } from 'selenium-webdriver';
+import { By, until, type WebDriver } from 'selenium-webdriver';
 import { App } from './app';
 
 let app: App | undefined;
@@ -71,4 +71,25 @@ it('reaches every tab, "Importer" and the drop zone with Tab, shows the focus ri
   await watchFileField(driver, '.csv');
   await app.pressKeys('space');
   await expect.poll(() => fileFieldEvents(driver)).toEqual(['click by the user', 'chooser answered']);
+});
+
+it('scrolls the view with Page Down, End and Home while a tab has the focus', async () => {
+  app = await App.start();
+  await app.ready();
+  const { driver } = app;
+  await driver.manage().window().setRect({ width: 800, height: 420 });
+  await app.focusWindow();
+  await tabTo(app, 'Réglages');
+  await app.pressKeys('Return');
+  const heading = await driver.wait(until.elementLocated(By.xpath("//h2[normalize-space(.)='Réglages']")), 5000);
+  const top = async () => (await heading.getRect()).y;
+  const start = await top();
+
+  await app.pressKeys('Next');
+  await expect.poll(top).toBeLessThan(start - 200);
+  await app.pressKeys('End');
+  await expect.poll(top).toBeLessThan(start - 400);
+  await app.pressKeys('Home');
+  await expect.poll(top).toBe(start);
+  expect((await focused(driver)).text).toBe('Réglages');
 });

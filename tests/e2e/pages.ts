@@ -62,6 +62,23 @@ export async function scrollToMiddle(driver: WebDriver, element: WebElement): Pr
   await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', element);
 }
 
+/** Scrolls the box that scrolls the element to its end, as a user drags its scrollbar down; returns how far it went. */
+export function scrollToEnd(driver: WebDriver, element: WebElement): Promise<number> {
+  return driver.executeScript(
+    `let box = arguments[0].parentElement;
+    while (box && !/auto|scroll/.test(getComputedStyle(box).overflowY)) box = box.parentElement;
+    box ??= document.scrollingElement;
+    box.scrollTop = box.scrollHeight;
+    return box.scrollTop;`,
+    element,
+  );
+}
+
+/** Scrolls every box back to its top. */
+export async function scrollToTop(driver: WebDriver): Promise<void> {
+  await driver.executeScript('for (const box of [document.scrollingElement, ...document.querySelectorAll("*")]) if (box.scrollTop) box.scrollTop = 0;');
+}
+
 /** Picks the option with that value in a drop-down list. */
 export async function choose(driver: WebDriver, select: WebElement, value: string): Promise<void> {
   await scrollToMiddle(driver, select);

@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, until, type WebDriver } from 'selenium-webdriver';
 import { App } from './app';
 import { fixture } from './files';
-import { chooseFile, confirming, openTab } from './pages';
+import { chooseFile, confirming, openTab, scrollToTop } from './pages';
 
 const FOLDER = resolve('build/e2e-screenshots');
 const TABS = ['Dashboard', 'Tendances', 'Saisie', 'Import', 'Historique', 'Réglages'];
@@ -36,7 +36,7 @@ function settled(driver: WebDriver): Promise<unknown> {
 }
 
 async function shoot(driver: WebDriver, name: string): Promise<void> {
-  await driver.executeScript('scrollTo(0, 0)');
+  await scrollToTop(driver);
   await settled(driver);
   writeFileSync(join(FOLDER, `${name}.png`), Buffer.from(await driver.takeScreenshot(), 'base64'));
 }

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { By, until, type WebDriver } from 'selenium-webdriver';
 import { App } from './app';
 import { fixture } from './files';
-import { byText, chooseFile, click, confirming, openTab, scrollToMiddle, storedDocument } from './pages';
+import { byText, chooseFile, click, confirming, openTab, scrollToEnd, scrollToMiddle, storedDocument } from './pages';
 
 const RESTORE_QUESTION = 'Remplacer TOUTES les données actuelles par ce fichier JSON ?';
 const RESET_QUESTION = 'Réinitialiser depuis le seed (données de l’Excel) ? Les modifications locales seront perdues.';
@@ -94,8 +94,7 @@ describe('a save failure and an undo notice together', () => {
     const failure = await driver.wait(until.elementLocated(By.xpath("//p[starts-with(., 'Sauvegarde échouée')]")), 5000);
     const notice = await driver.findElement(By.xpath("//p[contains(., '1 opération supprimée — ')]"));
 
-    await driver.executeScript('scrollTo(0, document.documentElement.scrollHeight)');
-    expect(await driver.executeScript('return scrollY')).toBeGreaterThan(0);
+    expect(await scrollToEnd(driver, notice)).toBeGreaterThan(0);
     const [top, bottom] = await Promise.all([failure.getRect(), notice.getRect()]);
     expect(top.y + top.height).toBeLessThanOrEqual(bottom.y);
     // The screenshot may show a frame from before the scroll: wait for two more.
