@@ -73,7 +73,7 @@ it('reaches every tab, "Importer" and the drop zone with Tab, shows the focus ri
   await expect.poll(() => fileFieldEvents(driver)).toEqual(['click by the user', 'chooser answered']);
 });
 
-it('scrolls the view with Page Down, End and Home while a tab has the focus', async () => {
+it('scrolls the view with Page Down, End and Home while a tab has the focus, and opens each view at its top', async () => {
   app = await App.start();
   await app.ready();
   const { driver } = app;
@@ -92,4 +92,13 @@ it('scrolls the view with Page Down, End and Home while a tab has the focus', as
   await app.pressKeys('Home');
   await expect.poll(top).toBe(start);
   expect((await focused(driver)).text).toBe('Réglages');
+
+  await app.pressKeys('End');
+  await expect.poll(top).toBeLessThan(start - 400);
+  await tabTo(app, 'Dashboard');
+  await app.pressKeys('Return');
+  const dashboard = await driver.wait(until.elementLocated(By.xpath("//h2[normalize-space(.)='Tableau de bord']")), 5000);
+  // Its title where a view's title sits, not scrolled away with the view before.
+  expect((await dashboard.getRect()).y).toBeGreaterThan(start - 10);
+  expect((await dashboard.getRect()).y).toBeLessThan(start + 20);
 });
