@@ -58,6 +58,21 @@ describe('document delta', () => {
   });
 });
 
+describe('document delta of a large list', () => {
+  it('numbers it in steps that pause, and the worker rebuilds it as from one step', () => {
+    const large = doc(Array.from({ length: 5000 }, (_, i) => record(`l${i}`)));
+    const encoder = new DeltaEncoder();
+    const steps = encoder.encoding(large);
+    let pauses = 0;
+    let step = steps.next();
+    for (; !step.done; step = steps.next()) pauses++;
+    // Numbered, then kept as the only records known: each a pass with its pauses.
+    expect(pauses).toBe(4);
+    expect(new DeltaDecoder().decode(structuredClone(step.value))).toEqual(large);
+    expect(encoder.encode(doc([a, ...large.transactions])).fresh.map(([, r]) => r)).toEqual([a]);
+  });
+});
+
 describe('document delta after the worker read the document', () => {
   it('numbers the read records by place on both sides, so a first save sends only what is new', () => {
     const read = doc([a, b]);

@@ -43,10 +43,25 @@ export class DeltaEncoder {
   }
 
   encode(document: BudgetDocument): DocumentDelta {
+    const steps = this.encoding(document);
+    for (;;) {
+      const step = steps.next();
+      if (step.done) return step.value;
+    }
+  }
+
+  /**
+   * `encode` as steps that pause every few thousand records: numbering the
+   * records of a large restore, import or first sync took a tenth of a
+   * second of the page's thread in one go. The document must stay as it is
+   * meanwhile, as the store's documents do.
+   */
+  *encoding(document: BudgetDocument): Generator<void, DocumentDelta> {
     const records = document.transactions;
     const fresh: [number, Transaction][] = [];
     const order = new Array<number>(records.length);
     for (let place = 0; place < records.length; place++) {
+      if (place % STRIDE === STRIDE - 1) yield;
       const record = records[place]!;
       let number = this.#numbers.get(record);
       if (number === undefined) {
@@ -58,7 +73,12 @@ export class DeltaEncoder {
     }
     const delta: DocumentDelta = { version: document.version, order, fresh };
     if (this.#prune || this.#numbers.size > 2 * records.length + PRUNE_MARGIN) {
-      this.#numbers = new Map(records.map((record, place) => [record, order[place]!]));
+      const kept = new Map<Transaction, number>();
+      for (let place = 0; place < records.length; place++) {
+        if (place % STRIDE === STRIDE - 1) yield;
+        kept.set(records[place]!, order[place]!);
+      }
+      this.#numbers = kept;
       this.#prune = false;
       delta.prune = true;
     }
@@ -69,6 +89,9 @@ export class DeltaEncoder {
     return delta;
   }
 }
+
+// Records between two points where the numbering may pause.
+const STRIDE = 2048;
 
 // Records a small list may leave behind before they are forgotten.
 const PRUNE_MARGIN = 256;

@@ -1,4 +1,5 @@
 import { platform } from '../platform';
+import { inSlices } from '../slices';
 import { LocalDatabase } from './database';
 import type { BudgetDocument } from './document';
 import { DeltaEncoder } from './document-delta';
@@ -85,13 +86,13 @@ export class WorkerDatabase {
 
   /**
    * Posts the request. Many new records (a restore, an import, a peer's
-   * records) go ahead in parts, each copied in a task of its own, so that no
-   * one copy holds the page's thread.
+   * records) are numbered in slices and go ahead in parts, each copied in a
+   * task of its own, so that no one step holds the page's thread.
    */
   async #post(id: number, request: Request): Promise<void> {
     const worker = (this.#worker ??= this.#start());
     if (request.kind === 'load') return worker.postMessage({ id, kind: 'load' } satisfies WorkerRequest);
-    const delta = this.#encoder.encode(request.document);
+    const delta = await inSlices(this.#encoder.encoding(request.document));
     let sent = 0;
     for (; delta.fresh.length - sent > RECORDS_PER_PART; sent += RECORDS_PER_PART) {
       worker.postMessage({ kind: 'records', fresh: delta.fresh.slice(sent, sent + RECORDS_PER_PART) } satisfies WorkerRequest);

@@ -1,5 +1,6 @@
 import type { Transaction } from '../domain';
 import { platform } from '../platform';
+import { inSlices } from '../slices';
 import { store as pageStore, type BudgetStore, type DocumentState } from '../store';
 import { call, type Bridge } from './bridge';
 import { applyChanges, applyingChanges, diffParts, idsAreUnique, RECORDS_PER_MESSAGE, type RecordChanges } from './changes';
@@ -227,21 +228,6 @@ export class SyncClient {
     const bridge = this.#bridgeOf();
     if (!bridge) throw new Error(NO_BRIDGE);
     return call<T>(bridge, request);
-  }
-}
-
-// A slice of a merge: short enough that a keystroke or a frame barely waits for it.
-const SLICE_MS = 8;
-
-/** Runs `steps` a slice at a time, each slice in a task of its own. */
-async function inSlices<T>(steps: Generator<void, T>): Promise<T> {
-  for (;;) {
-    const deadline = performance.now() + SLICE_MS;
-    for (let step = steps.next(); ; step = steps.next()) {
-      if (step.done) return step.value;
-      if (performance.now() >= deadline) break;
-    }
-    await platform.nextTask();
   }
 }
 

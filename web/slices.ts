@@ -1,0 +1,16 @@
+import { platform } from './platform';
+
+// A slice of long work: short enough that a keystroke or a frame barely waits for it.
+const SLICE_MS = 8;
+
+/** Runs `steps` a slice at a time, each slice in a task of its own; resolves with what they return. */
+export async function inSlices<T>(steps: Generator<void, T>): Promise<T> {
+  for (;;) {
+    const deadline = performance.now() + SLICE_MS;
+    for (let step = steps.next(); ; step = steps.next()) {
+      if (step.done) return step.value;
+      if (performance.now() >= deadline) break;
+    }
+    await platform.nextTask();
+  }
+}
