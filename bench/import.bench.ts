@@ -9,8 +9,15 @@
 // pairs, each first in every other pair, so that load and what one side
 // leaves for the garbage collector weigh on both alike. The ratio is the
 // median of the pairs' ratios: a pair's two runs see the same load.
+//
+// Each line is measured in fresh processes, one after the other, and shows
+// the median of their figures with the range of their ratios: from one
+// process to the next the engine compiles and sizes its heap otherwise, and
+// that moved the 10,000-row ratio between 0.9 and 1.7 for the same code.
 import Papa from 'papaparse';
+import { execFileSync } from 'node:child_process';
 import { loadavg } from 'node:os';
+import { fileURLToPath } from 'node:url';
 // Not the index: it brings in the rune-based pending import, which needs the Svelte compiler.
 import { NO_ANSWERS } from '../web/import/format';
 import { readAnyStatement } from '../web/import/formats';
@@ -65,27 +72,83 @@ function compare(size: number, ours: () => void, theirs: () => void): Comparison
 
 const ms = (value: number, width: number) => `${value.toFixed(1).padStart(width)} ms`;
 const load = () => loadavg().map((l) => l.toFixed(2)).join(' ');
+const PROCESSES = 5;
 
-const history = makeHistory(HISTORY);
-console.log(`import: prepareImport against ${HISTORY.toLocaleString('en')} transactions, CPU time, medians`);
-console.log(`load average at start: ${load()}`);
-console.log('rows     case           runs  prepareImport  papaparse  ratio');
-for (const size of RUNS.keys()) {
-  for (const [label, known] of [['mostly exact', true], ['no exact match', false]] as const) {
-    const text = makeStatement(size, history, known);
-    const imported = new Set<string>();
-    const { ours, theirs, ratio } = compare(size, () => prepareImport(text, history, imported), () => Papa.parse(text, { header: true }));
-    const runs = String(RUNS.get(size)!.timed).padStart(4);
-    console.log(`${size.toLocaleString('en').padEnd(9)}${label.padEnd(15)}${runs}${ms(ours, 12)}${ms(theirs, 8)}${ratio.toFixed(2).padStart(7)}`);
-  }
+/** One line of figures: what is timed against what, built from the same start of the generator in every process. */
+interface Case {
+  size: number;
+  label: string;
+  sides(): [ours: () => void, theirs: () => void];
 }
+
 const FORMAT_ROWS = 100_000;
-const csv = makeStatement(FORMAT_ROWS, history, false);
 const readAll = (text: string) => () => void readAnyStatement(text, NO_ANSWERS, () => {});
-console.log(`readers: the same ${FORMAT_ROWS.toLocaleString('en')} rows, read without preview`);
-console.log('format   reader     CSV reader  ratio');
-for (const [label, text] of [['OFX', toOfx(csv)], ['QIF', toQif(csv)]] as const) {
-  const { ours, theirs, ratio } = compare(FORMAT_ROWS, readAll(text), readAll(csv));
-  console.log(`${label.padEnd(9)}${ms(ours, 6)}${ms(theirs, 7)}${ratio.toFixed(2).padStart(7)}`);
+
+function importCase(size: number, label: string, known: boolean): Case {
+  return {
+    size,
+    label,
+    sides() {
+      const history = makeHistory(HISTORY);
+      const text = makeStatement(size, history, known);
+      const imported = new Set<string>();
+      return [() => prepareImport(text, history, imported), () => Papa.parse(text, { header: true })];
+    },
+  };
 }
-console.log(`load average at end: ${load()}`);
+
+function readerCase(label: string, write: (csv: string) => string): Case {
+  return {
+    size: FORMAT_ROWS,
+    label,
+    sides() {
+      const csv = makeStatement(FORMAT_ROWS, makeHistory(HISTORY), false);
+      return [readAll(write(csv)), readAll(csv)];
+    },
+  };
+}
+
+const IMPORTS = [...RUNS.keys()].flatMap((size) => [importCase(size, 'mostly exact', true), importCase(size, 'no exact match', false)]);
+const READERS = [readerCase('OFX', toOfx), readerCase('QIF', toQif)];
+const CASES = [...IMPORTS, ...READERS];
+
+/** The case's figures as the median of `PROCESSES` fresh processes, and the range of their ratios. */
+function measured(index: number): Comparison & { low: number; high: number } {
+  const runs: Comparison[] = [];
+  for (let i = 0; i < PROCESSES; i++) {
+    const out = execFileSync(process.execPath, [...process.execArgv, fileURLToPath(import.meta.url), String(index)], { encoding: 'utf8' });
+    runs.push(JSON.parse(out) as Comparison);
+  }
+  const ratios = runs.map((run) => run.ratio);
+  return {
+    ours: median(runs.map((run) => run.ours)),
+    theirs: median(runs.map((run) => run.theirs)),
+    ratio: median(ratios),
+    low: Math.min(...ratios),
+    high: Math.max(...ratios),
+  };
+}
+
+const range = ({ low, high }: { low: number; high: number }) => `  (${low.toFixed(2)}–${high.toFixed(2)})`;
+
+const child = process.argv[2];
+if (child !== undefined) {
+  const found = CASES[Number(child)]!;
+  process.stdout.write(JSON.stringify(compare(found.size, ...found.sides())));
+} else {
+  console.log(`import: prepareImport against ${HISTORY.toLocaleString('en')} transactions, CPU time, medians of ${PROCESSES} processes`);
+  console.log(`load average at start: ${load()}`);
+  console.log('rows     case           runs  prepareImport  papaparse  ratio  (range)');
+  IMPORTS.forEach((found, index) => {
+    const figures = measured(index);
+    const runs = String(RUNS.get(found.size)!.timed).padStart(4);
+    console.log(`${found.size.toLocaleString('en').padEnd(9)}${found.label.padEnd(15)}${runs}${ms(figures.ours, 12)}${ms(figures.theirs, 8)}${figures.ratio.toFixed(2).padStart(7)}${range(figures)}`);
+  });
+  console.log(`readers: the same ${FORMAT_ROWS.toLocaleString('en')} rows, read without preview`);
+  console.log('format   reader     CSV reader  ratio  (range)');
+  READERS.forEach((found, index) => {
+    const figures = measured(IMPORTS.length + index);
+    console.log(`${found.label.padEnd(9)}${ms(figures.ours, 6)}${ms(figures.theirs, 7)}${figures.ratio.toFixed(2).padStart(7)}${range(figures)}`);
+  });
+  console.log(`load average at end: ${load()}`);
+}
