@@ -1,3 +1,5 @@
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { By, Key, until, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { App } from './app';
@@ -160,5 +162,28 @@ describe('ledger', () => {
     await expect.poll(focused).toBe('Confirmer ?');
     await press(Key.ENTER);
     await descriptionsSettle(driver, ['Loyer', 'Salaire ACME']);
+  });
+
+  it('follows the keyboard through a long list: End draws and shows the last row, Home the first', async () => {
+    const { driver } = app;
+    const records = Array.from({ length: 2000 }, (_, i) =>
+      ({ id: `r${i}`, date: '2025-03-01', cycle: '2025 Mars', description: `Ligne ${i}`, montant: -1, panier: 'Besoin', sousCategorie: 'Courses' }));
+    const path = join(app.home, 'long.json');
+    writeFileSync(path, JSON.stringify({ version: 1, transactions: records, config: { cibles: {} }, importedHashes: [] }));
+    await confirming(driver, () => chooseFile(driver, 'input[type="file"][accept^=".json"]', path), RESTORE_QUESTION, true);
+    await expect.poll(() => summary(driver)).toMatch(/^2\D?000 opérations/);
+    const press = (...keys: string[]) => driver.actions().sendKeys(...keys).perform();
+    // In sight: inside the window, not only drawn somewhere in the list.
+    const inSight = async (text: string) => {
+      const row = await driver.findElements(By.xpath(`${LIST}/li/button[contains(., '${text}')]`));
+      if (row.length === 0) return false;
+      const { y, height } = await row[0]!.getRect();
+      return y >= 0 && y + height <= Number(await driver.executeScript('return innerHeight'));
+    };
+    await driver.executeScript('arguments[0].focus()', await rowButton(driver, 'Ligne 0'));
+    await press(Key.END);
+    await expect.poll(() => inSight('Ligne 1999')).toBe(true);
+    await press(Key.HOME);
+    await expect.poll(() => inSight('Ligne 0')).toBe(true);
   });
 });
