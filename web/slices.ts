@@ -14,3 +14,11 @@ export async function inSlices<T>(steps: Generator<void, T>): Promise<T> {
     await platform.nextTask();
   }
 }
+
+/** Runs `steps` to their end in one go; what `inSlices` spreads over tasks. */
+export function atOnce<T>(steps: Generator<void, T>): T {
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}

@@ -1,4 +1,5 @@
 import type { BudgetConfig, Transaction } from '../domain';
+import { atOnce } from '../slices';
 import type { BudgetDocument } from './document';
 
 /**
@@ -43,11 +44,7 @@ export class DeltaEncoder {
   }
 
   encode(document: BudgetDocument): DocumentDelta {
-    const steps = this.encoding(document);
-    for (;;) {
-      const step = steps.next();
-      if (step.done) return step.value;
-    }
+    return atOnce(this.encoding(document));
   }
 
   /**

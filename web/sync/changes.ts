@@ -1,4 +1,5 @@
 import type { BudgetConfig, Transaction } from '../domain';
+import { atOnce } from '../slices';
 
 /** The document's three parts, as the store holds them. */
 export interface DocumentParts {
@@ -65,11 +66,7 @@ export function idsAreUnique(transactions: readonly Transaction[]): boolean {
  * budget id is kept.
  */
 export function applyChanges(parts: DocumentParts, changes: RecordChanges): DocumentParts {
-  const steps = applyingChanges(parts, changes);
-  for (;;) {
-    const step = steps.next();
-    if (step.done) return step.value;
-  }
+  return atOnce(applyingChanges(parts, changes));
 }
 
 // Records between two points where the work may pause.
