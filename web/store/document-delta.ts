@@ -98,6 +98,7 @@ export class DeltaDecoder {
   #records = new Map<number, Transaction>();
   #config: BudgetConfig | undefined;
   #importedHashes: string[] = [];
+  #leadingHashes: string[] = [];
 
   /** Numbers the records of the document read from the database by their place. */
   seed(document: BudgetDocument): void {
@@ -112,6 +113,11 @@ export class DeltaDecoder {
     for (const [number, record] of fresh) this.#records.set(number, record);
   }
 
+  /** Takes the leading part of the hashes of the delta to come, which lists the rest. */
+  addHashes(hashes: string[]): void {
+    this.#leadingHashes.push(...hashes);
+  }
+
   decode(delta: DocumentDelta): BudgetDocument {
     this.add(delta.fresh);
     const transactions = delta.order.map((number) => {
@@ -121,7 +127,11 @@ export class DeltaDecoder {
     });
     if (delta.prune) this.#records = new Map(delta.order.map((number, place) => [number, transactions[place]!]));
     this.#config = delta.config ?? this.#config;
-    this.#importedHashes = delta.importedHashes ?? this.#importedHashes;
+    if (delta.importedHashes) {
+      const leading = this.#leadingHashes;
+      this.#leadingHashes = [];
+      this.#importedHashes = leading.length > 0 ? [...leading, ...delta.importedHashes] : delta.importedHashes;
+    }
     if (!this.#config) throw new Error('réglages absents');
     return { version: delta.version, transactions, config: this.#config, importedHashes: this.#importedHashes };
   }

@@ -12,8 +12,9 @@ export type WorkerRequest =
       | ({ kind: 'save' } & DocumentDelta)
       | ({ kind: 'snapshot'; facts: SnapshotFacts } & DocumentDelta)
     ))
-  // New records sent ahead of the save or restore point that lists them; no reply.
-  | { kind: 'records'; fresh: DocumentDelta['fresh'] };
+  // New records, or the leading hashes, sent ahead of the save or restore point that lists them; no reply.
+  | { kind: 'records'; fresh: DocumentDelta['fresh'] }
+  | { kind: 'hashes'; hashes: string[] };
 export interface WorkerReply {
   id: number;
   error?: string;
@@ -26,8 +27,8 @@ let last: Promise<unknown> = Promise.resolve();
 
 self.onmessage = ({ data }: MessageEvent<WorkerRequest>) => {
   // One request after the other, in the order the page made them.
-  if (data.kind === 'records') {
-    last = last.then(() => decoder.add(data.fresh));
+  if (data.kind === 'records' || data.kind === 'hashes') {
+    last = last.then(() => (data.kind === 'records' ? decoder.add(data.fresh) : decoder.addHashes(data.hashes)));
     return;
   }
   last = last.then(() => answer(data)).then(
@@ -36,7 +37,7 @@ self.onmessage = ({ data }: MessageEvent<WorkerRequest>) => {
   );
 };
 
-async function answer(request: Exclude<WorkerRequest, { kind: 'records' }>): Promise<void> {
+async function answer(request: Exclude<WorkerRequest, { kind: 'records' | 'hashes' }>): Promise<void> {
   if (request.kind === 'load') {
     const document = await database.load();
     if (document) decoder.seed(document);

@@ -23,7 +23,7 @@ class BrokenWorker {
 const answering = (reply: (request: WorkerRequest) => Omit<WorkerReply, 'id'>) =>
   class extends BrokenWorker {
     postMessage(request: WorkerRequest) {
-      if (request.kind === 'records') return;
+      if (request.kind === 'records' || request.kind === 'hashes') return;
       queueMicrotask(() => this.onmessage?.({ data: { id: request.id, ...reply(request) } }));
     }
   };
@@ -68,16 +68,19 @@ describe('WorkerDatabase', () => {
     expect(sent.map((r) => (r.kind === 'save' ? r.fresh.length : r.kind))).toEqual(['load', 1, 1]);
   });
 
-  it('sends many new records ahead in parts, and a save asked for meanwhile only after them', async () => {
+  it('sends many new records and hashes ahead in parts, and a save asked for meanwhile only after them', async () => {
     const decoder = new DeltaDecoder();
     const written: unknown[] = [];
     const sizes: number[] = [];
+    const hashSizes: number[] = [];
     vi.stubGlobal(
       'Worker',
       class extends BrokenWorker {
         postMessage(request: WorkerRequest) {
           if (request.kind === 'records') return void (sizes.push(request.fresh.length), decoder.add(request.fresh));
-          if (request.kind === 'save') sizes.push(request.fresh.length), written.push(decoder.decode(request));
+          if (request.kind === 'hashes') return void (hashSizes.push(request.hashes.length), decoder.addHashes(request.hashes));
+          if (request.kind === 'save') sizes.push(request.fresh.length), hashSizes.push(request.importedHashes?.length ?? -1);
+          if (request.kind === 'save') written.push(decoder.decode(request));
           queueMicrotask(() => this.onmessage?.({ data: { id: request.id } }));
         }
       },
@@ -85,10 +88,13 @@ describe('WorkerDatabase', () => {
     const database = new WorkerDatabase();
     const record = { id: '', date: '', cycle: '', description: 'a', montant: -1, panier: 'Envie', sousCategorie: 'Autre' };
     const records = Array.from({ length: 4500 }, (_, i) => ({ ...record, id: `r${i}` }));
-    const first = { ...stored, transactions: records };
-    const second = { ...stored, transactions: [...records, { ...record, id: 'last' }] };
+    const importedHashes = Array.from({ length: 12_000 }, (_, i) => `h${i}`);
+    const first = { ...stored, transactions: records, importedHashes };
+    const second = { ...first, transactions: [...records, { ...record, id: 'last' }] };
     await Promise.all([database.save(first), database.save(second)]);
     expect(sizes).toEqual([2000, 2000, 500, 1]);
+    // The second save's hashes are the same list: not sent again.
+    expect(hashSizes).toEqual([5000, 5000, 2000, -1]);
     expect(written).toEqual([first, second]);
   });
 

@@ -13,6 +13,8 @@ type Request =
 
 /** New records per message to the worker: a part's copy takes a few ms of the page's thread. */
 const RECORDS_PER_PART = 2000;
+/** Hashes per message: short texts, a few of them copy as fast as a record. */
+const HASHES_PER_PART = 5000;
 
 interface Waiting {
   resolve: () => void;
@@ -86,19 +88,18 @@ export class WorkerDatabase {
 
   /**
    * Posts the request. Many new records (a restore, an import, a peer's
-   * records) are numbered in slices and go ahead in parts, each copied in a
-   * task of its own, so that no one step holds the page's thread.
+   * records) are numbered in slices and go ahead in parts, as do a long list
+   * of hashes, each copied in a task of its own, so that no one step holds
+   * the page's thread.
    */
   async #post(id: number, request: Request): Promise<void> {
     const worker = (this.#worker ??= this.#start());
     if (request.kind === 'load') return worker.postMessage({ id, kind: 'load' } satisfies WorkerRequest);
     const delta = await inSlices(this.#encoder.encoding(request.document));
-    let sent = 0;
-    for (; delta.fresh.length - sent > RECORDS_PER_PART; sent += RECORDS_PER_PART) {
-      worker.postMessage({ kind: 'records', fresh: delta.fresh.slice(sent, sent + RECORDS_PER_PART) } satisfies WorkerRequest);
-      await platform.nextTask();
-    }
-    const rest = { ...delta, fresh: sent === 0 ? delta.fresh : delta.fresh.slice(sent) };
+    const fresh = await postAhead(worker, delta.fresh, RECORDS_PER_PART, (part) => ({ kind: 'records', fresh: part }));
+    const hashes = delta.importedHashes;
+    const importedHashes = hashes && (await postAhead(worker, hashes, HASHES_PER_PART, (part) => ({ kind: 'hashes', hashes: part })));
+    const rest = { ...delta, fresh, importedHashes };
     worker.postMessage(
       (request.kind === 'save' ? { id, kind: 'save', ...rest } : { id, kind: 'snapshot', facts: request.facts, ...rest }) satisfies WorkerRequest,
     );
@@ -130,6 +131,16 @@ export class WorkerDatabase {
     for (const waiting of this.#waiting.values()) waiting.reject(error);
     this.#waiting.clear();
   }
+}
+
+/** Posts the leading parts of `list`, each in a task of its own; returns what is left for the request itself. */
+async function postAhead<T>(worker: Worker, list: T[], size: number, message: (part: T[]) => WorkerRequest): Promise<T[]> {
+  let sent = 0;
+  for (; list.length - sent > size; sent += size) {
+    worker.postMessage(message(list.slice(sent, sent + size)));
+    await platform.nextTask();
+  }
+  return sent === 0 ? list : list.slice(sent);
 }
 
 /** Restore points taken by the save worker, which already holds the document's records. */

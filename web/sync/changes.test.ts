@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_CONFIG, type Transaction } from '../domain';
-import { applyChanges, diffParts, idsAreUnique, type DocumentParts } from './changes';
+import {
+  applyChanges, cutChanges, diffParts, HASHES_PER_MESSAGE, idsAreUnique, PartsAhead, RECORDS_PER_MESSAGE, type DocumentParts, type RecordChanges,
+} from './changes';
 
 const record = (id: string, date: string, extra: Partial<Transaction> = {}): Transaction => ({
   id, date, cycle: '', description: id, montant: -1, panier: 'Besoin', sousCategorie: 'Autre', ...extra,
@@ -56,6 +58,29 @@ describe('applyChanges', () => {
     const next = applyChanges(start, { put: [], remove: [], hashes: ['h1', 'h2', 'h2'] });
     expect(next.importedHashes).toEqual(['h1', 'h2']);
     expect(next.transactions).toBe(start.transactions);
+    // Nothing new: the same list, so the store sees no change to save.
+    expect(applyChanges(next, { put: [], remove: [], hashes: ['h2'] }).importedHashes).toBe(next.importedHashes);
+  });
+});
+
+describe('cutChanges and PartsAhead', () => {
+  const records = (n: number) => Array.from({ length: n }, (_, i) => record(`r${i}`, '2024-01-01'));
+  const hashes = (n: number) => Array.from({ length: n }, (_, i) => `h${i}`);
+  it.each<[string, RecordChanges, number]>([
+    ['short lists', { put: records(3), remove: ['x'], hashes: hashes(2) }, 0],
+    ['no hashes at all', { put: records(RECORDS_PER_MESSAGE * 2 + 1), remove: [] }, 2],
+    ['as many records as a part', { put: records(RECORDS_PER_MESSAGE), remove: [], hashes: [] }, 0],
+    ['long lists of both', { put: records(RECORDS_PER_MESSAGE + 1), remove: [], hashes: hashes(HASHES_PER_MESSAGE * 3) }, 3],
+  ])('%s: the parts ahead and the rest make the changes again', (_, changes, partsAhead) => {
+    const { ahead, rest } = cutChanges(changes);
+    expect(ahead).toHaveLength(partsAhead);
+    expect(rest.put.length).toBeLessThanOrEqual(RECORDS_PER_MESSAGE);
+    expect(rest.hashes?.length ?? 0).toBeLessThanOrEqual(HASHES_PER_MESSAGE);
+    const received = new PartsAhead();
+    for (const part of ahead) received.add(part);
+    expect(received.complete(rest)).toEqual(changes);
+    // Forgotten once used: the next change starts afresh.
+    expect(received.complete({ put: [], remove: [] })).toEqual({ put: [], remove: [] });
   });
 });
 

@@ -22,6 +22,51 @@ export interface RecordChanges {
 
 /** Records per message between the page and the sync worker: each copy stays short on the page's thread. */
 export const RECORDS_PER_MESSAGE = 2000;
+/** Hashes per message: a hash is a short text, a few of them copy as fast as a record. */
+export const HASHES_PER_MESSAGE = 5000;
+
+/** The leading part of a long list, sent ahead of the message that completes it. */
+export type ChangesPart = { records: Transaction[] } | { hashes: string[] };
+
+/** `list` cut into parts of `size`, but for a last one of at most `size` left with the message. */
+function leadingParts<T>(list: T[], size: number): [parts: T[][], rest: T[]] {
+  const parts: T[][] = [];
+  let start = 0;
+  for (; list.length - start > size; start += size) parts.push(list.slice(start, start + size));
+  return [parts, start === 0 ? list : list.slice(start)];
+}
+
+/**
+ * `changes` with their long lists cut: the parts to send ahead, each a short
+ * copy for the thread that sends and the one that receives, and the message
+ * itself with what is left.
+ */
+export function cutChanges(changes: RecordChanges): { ahead: ChangesPart[]; rest: RecordChanges } {
+  const [records, put] = leadingParts(changes.put, RECORDS_PER_MESSAGE);
+  const [hashes, added] = leadingParts(changes.hashes ?? [], HASHES_PER_MESSAGE);
+  const ahead: ChangesPart[] = [...records.map((part) => ({ records: part })), ...hashes.map((part) => ({ hashes: part }))];
+  return { ahead, rest: { ...changes, put, ...(changes.hashes ? { hashes: added } : {}) } };
+}
+
+/** The parts received ahead of the message that completes them. */
+export class PartsAhead {
+  #records: Transaction[] = [];
+  #hashes: string[] = [];
+
+  add(part: ChangesPart): void {
+    if ('records' in part) this.#records.push(...part.records);
+    else this.#hashes.push(...part.hashes);
+  }
+
+  /** `changes` with the parts received before them, which are then forgotten. */
+  complete(changes: RecordChanges): RecordChanges {
+    const [records, hashes] = [this.#records, this.#hashes];
+    [this.#records, this.#hashes] = [[], []];
+    const put = records.length > 0 ? [...records, ...changes.put] : changes.put;
+    if (hashes.length === 0) return { ...changes, put };
+    return { ...changes, put, hashes: [...hashes, ...(changes.hashes ?? [])] };
+  }
+}
 
 /** Kept by each device for itself: which budget its folder holds. */
 export const DEVICE_CONFIG_KEY = 'idBudgetSync';
@@ -111,11 +156,7 @@ export function* applyingChanges(parts: DocumentParts, changes: RecordChanges): 
     delete config[DEVICE_CONFIG_KEY];
     if (parts.config[DEVICE_CONFIG_KEY] !== undefined) config[DEVICE_CONFIG_KEY] = parts.config[DEVICE_CONFIG_KEY];
   }
-  let importedHashes = parts.importedHashes;
-  if (changes.hashes?.length) {
-    const known = new Set(importedHashes);
-    importedHashes = [...importedHashes, ...new Set(changes.hashes.filter((h) => !known.has(h)))];
-  }
+  const importedHashes = changes.hashes?.length ? yield* withHashes(parts.importedHashes, changes.hashes) : parts.importedHashes;
   const unchanged = transactions.length === parts.transactions.length && transactions.every((t, i) => t === parts.transactions[i]);
   return { transactions: unchanged ? parts.transactions : transactions, config, importedHashes };
 }
@@ -150,8 +191,28 @@ function* mergeByDate(kept: Transaction[], added: Transaction[]): Generator<void
     while (date !== null && next < sorted.length && dateOf(sorted[next]!) > date) out.push(sorted[next++]!);
     out.push(t);
   }
-  while (next < sorted.length) out.push(sorted[next++]!);
+  for (; next < sorted.length; next++) {
+    if (next % STRIDE === 0) yield;
+    out.push(sorted[next]!);
+  }
   return out;
+}
+
+// The set only grows: each hash not known yet is added once, in its order; the same list when none is new.
+function* withHashes(known: readonly string[], added: readonly string[]): Generator<void, readonly string[]> {
+  const seen = new Set<string>();
+  for (let i = 0; i < known.length; i++) {
+    if (i % STRIDE === 0) yield;
+    seen.add(known[i]!);
+  }
+  const all = [...known];
+  for (let i = 0; i < added.length; i++) {
+    if (i % STRIDE === 0) yield;
+    if (seen.has(added[i]!)) continue;
+    seen.add(added[i]!);
+    all.push(added[i]!);
+  }
+  return all.length === known.length ? known : all;
 }
 
 /**

@@ -1,9 +1,8 @@
-import type { Transaction } from '../domain';
 import { platform } from '../platform';
 import { inSlices } from '../slices';
 import { store as pageStore, type BudgetStore, type DocumentState } from '../store';
 import { call, type Bridge } from './bridge';
-import { applyChanges, applyingChanges, diffParts, idsAreUnique, RECORDS_PER_MESSAGE, type RecordChanges } from './changes';
+import { applyChanges, applyingChanges, cutChanges, diffParts, idsAreUnique, PartsAhead, type RecordChanges } from './changes';
 import type { ConcurrentRecord, SkippedFile } from './engine';
 import type { FromWorker, Port, ToWorker } from './service';
 import { readSyncSettings, writeSyncSettings, type SyncSettings } from './settings';
@@ -40,8 +39,10 @@ export class SyncClient {
   #opened: ((result: Extract<FromWorker, { type: 'opened' }>['result']) => void) | null = null;
   #closed: (() => void) | null = null;
   #held: RecordChanges[] | null = null;
-  /** A peer's records that came ahead of their change. */
-  #arriving: Transaction[] = [];
+  /** What of a peer's change came ahead of it. */
+  #ahead = new PartsAhead();
+  // Changes go to the worker one after the other, each with its parts ahead.
+  #sending = Promise.resolve();
   // Peers' changes reach the store one after the other, each merged in slices.
   #merging = Promise.resolve();
 
@@ -108,21 +109,19 @@ export class SyncClient {
     this.error = null;
     this.#store.giveUniqueIds();
     this.#held = [];
+    this.#ahead = new PartsAhead();
     this.#stopObserving = this.#store.observe((before, after, fromSync) => this.#observe(before, after, fromSync));
     const port = this.#connect();
     this.#port = port;
     port.onmessage = ({ data }: MessageEvent<FromWorker>) => void this.#receive(data);
     const parts = this.#parts();
-    for (let start = 0; start < parts.transactions.length; start += RECORDS_PER_MESSAGE) {
-      this.#post({ type: 'records', records: parts.transactions.slice(start, start + RECORDS_PER_MESSAGE) });
-      await new Promise<void>((resolve) => platform.setTimeout(resolve, 0));
-    }
+    const whole = { put: [...parts.transactions], remove: [], hashes: [...parts.importedHashes] };
     const result = await new Promise<Extract<FromWorker, { type: 'opened' }>['result']>((resolve) => {
       this.#opened = resolve;
-      this.#post({
+      void this.#send(whole, ({ put, hashes }) => ({
         type: 'open',
-        request: { folder: settings.folder, device: settings.device, budgetId: parts.config.idBudgetSync, passphrase, parts: { ...parts, transactions: [] } },
-      });
+        request: { folder: settings.folder, device: settings.device, budgetId: parts.config.idBudgetSync, passphrase, parts: { config: parts.config, transactions: put, importedHashes: hashes ?? [] } },
+      }));
     });
     this.busy = false;
     if (!result.ok) {
@@ -134,7 +133,7 @@ export class SyncClient {
       this.#store.applySynced({ config: { ...this.#store.config, idBudgetSync: result.budgetId } }, { label: 'Synchronisation activée', destructive: false });
     }
     writeSyncSettings({ ...settings, on: true, check: result.check ?? settings.check });
-    for (const changes of this.#held ?? []) this.#post({ type: 'local', changes });
+    for (const changes of this.#held ?? []) void this.#send(changes, (rest) => ({ type: 'local', changes: rest }));
     this.#held = null;
     this.on = true;
     platform.onSyncFolderChange((event) => {
@@ -156,7 +155,7 @@ export class SyncClient {
     if (port) {
       await new Promise<void>((resolve) => {
         this.#closed = resolve;
-        this.#post({ type: 'close' });
+        void this.#sending.then(() => this.#post({ type: 'close' }));
       });
       port.terminate?.();
     }
@@ -172,7 +171,7 @@ export class SyncClient {
     }
     const changes = diffParts(before, after);
     if (this.#held) this.#held.push(changes);
-    else this.#post({ type: 'local', changes });
+    else void this.#send(changes, (rest) => ({ type: 'local', changes: rest }));
   }
 
   async #receive(message: FromWorker): Promise<void> {
@@ -189,12 +188,8 @@ export class SyncClient {
       this.error = message.error;
       this.skipped = message.skipped;
       if (!message.error) this.lastApplied = message.at;
-    } else if (message.type === 'remote-records') this.#arriving.push(...message.records);
-    else if (message.type === 'remote') {
-      const put = this.#arriving.length > 0 ? [...this.#arriving, ...message.changes.put] : message.changes.put;
-      this.#arriving = [];
-      this.#applyRemote({ ...message.changes, put }, message.concurrent);
-    }
+    } else if (message.type === 'remote-part') this.#ahead.add(message.part);
+    else if (message.type === 'remote') this.#applyRemote(this.#ahead.complete(message.changes), message.concurrent);
   }
 
   #applyRemote(changes: RecordChanges, concurrent: ConcurrentRecord[]): void {
@@ -222,6 +217,23 @@ export class SyncClient {
 
   #post(message: ToWorker): void {
     this.#port?.postMessage(message);
+  }
+
+  /**
+   * Posts the message made of what `changes` leave once their long lists go
+   * ahead in parts, each part in a task of its own: a long list's copy in one
+   * message held the page's thread for a tenth of a second.
+   */
+  #send(changes: RecordChanges, message: (rest: RecordChanges) => ToWorker): Promise<void> {
+    this.#sending = this.#sending.then(async () => {
+      const { ahead, rest } = cutChanges(changes);
+      for (const part of ahead) {
+        this.#post({ type: 'part', part });
+        await platform.nextTask();
+      }
+      this.#post(message(rest));
+    });
+    return this.#sending;
   }
 
   async #call<T>(request: { op: string } & Record<string, unknown>): Promise<T> {
