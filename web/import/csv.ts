@@ -145,6 +145,20 @@ export class LineFields {
   cell(index: number): string {
     return this.#split ? this.#split[index] : this.#text.slice(this.#starts[index], this.#ends[index]);
   }
+
+  /** Whether the field at `index` of the line read is `text`, compared in place. */
+  cellIs(index: number, text: string): boolean {
+    if (this.#split) return this.#split[index] === text;
+    const start = this.#starts[index];
+    return this.#ends[index] - start === text.length && this.#text.startsWith(text, start);
+  }
+
+  /** Whether the field at `index` of the line read starts with `text`, compared in place. */
+  cellStartsWith(index: number, text: string): boolean {
+    if (this.#split) return this.#split[index].startsWith(text);
+    const start = this.#starts[index];
+    return this.#ends[index] - start >= text.length && this.#text.startsWith(text, start);
+  }
 }
 
 /** Lines a bank may write above its header: account, owner, period, balance. */

@@ -7,6 +7,8 @@ const GRAM = 3;
 
 // Forms and names hold only a to z and spaces, which `code & 31` numbers 1 to 26 and 0.
 const symbol = (text: string, i: number) => text.charCodeAt(i) & 31;
+// Three symbols of five bits make a number: looking up a trigram copies no text out.
+const gramAt = (text: string, i: number) => (symbol(text, i) << 10) | (symbol(text, i + 1) << 5) | symbol(text, i + 2);
 
 /**
  * The fallback search of the learner: among the entries named with at least
@@ -53,7 +55,8 @@ class Search {
   // Most moves fall back to the root: its children by plain index skip the hashing.
   readonly #rootChildren = new Int32Array(32).fill(-1);
   #longest = 0;
-  readonly #postings = new Map<string, number[]>();
+  /** Positions of the names holding each trigram, by the trigram's number. */
+  readonly #postings: (number[] | undefined)[] = new Array(1 << (3 * 5));
   #kept = -1; // the best related entry found so far by the current search
 
   constructor(entries: ReadonlyMap<string, readonly CategoryCandidate[]>) {
@@ -134,7 +137,7 @@ class Search {
   #rarestPostings(form: string): readonly number[] {
     let rarest: readonly number[] | undefined;
     for (let i = 0; i + GRAM <= form.length; i++) {
-      const postings = this.#postings.get(form.slice(i, i + GRAM));
+      const postings = this.#postings[gramAt(form, i)];
       if (!postings) return [];
       if (!rarest || postings.length < rarest.length) rarest = postings;
     }
@@ -165,9 +168,9 @@ class Search {
 
   #addPostings(name: string, position: number): void {
     for (let i = 0; i + GRAM <= name.length; i++) {
-      const gram = name.slice(i, i + GRAM);
-      const postings = this.#postings.get(gram);
-      if (!postings) this.#postings.set(gram, [position]);
+      const gram = gramAt(name, i);
+      const postings = this.#postings[gram];
+      if (!postings) this.#postings[gram] = [position];
       else if (postings[postings.length - 1] !== position) postings.push(position);
     }
   }

@@ -68,6 +68,11 @@ class RowReader {
   readonly #columns: ColumnIndexes;
   readonly #isCompleted: (state: string) => boolean;
   readonly #isEuro = memoize(isEuro);
+  // Rows repeat their state, currency, date and type: a cell the same as the
+  // row before's is compared in place, not copied out.
+  #last: { etat: string; devise: string; accepted: boolean } | null = null;
+  #lastDate = '';
+  #lastType: { cell: string; type: string } | null = null;
   // Rows repeat their dates and types: one shared text each keeps a large
   // statement's rows smaller for the garbage collector to copy. One memo
   // each: a memo shared by the two never found the text before its last one.
@@ -81,12 +86,17 @@ class RowReader {
   }
 
   isAccepted(): boolean {
-    return this.#isCompleted(this.#cell('etat')) && this.#isEuro(this.#cell('devise'));
+    const last = this.#last;
+    if (last && this.#cellIs('etat', last.etat) && this.#cellIs('devise', last.devise)) return last.accepted;
+    const [etat, devise] = [this.#cell('etat'), this.#cell('devise')];
+    const accepted = this.#isCompleted(etat) && this.#isEuro(devise);
+    this.#last = { etat, devise, accepted };
+    return accepted;
   }
 
   read(): StatementRow {
     const amount = amountText(this.#cell('montant'), this.#cell('frais'));
-    const date = this.#sharedDate(this.#cell('dateFin').slice(0, 10));
+    const date = this.#date();
     const read = this.#cell('description').trim();
     const balance = this.#columns.solde < 0 ? '' : balanceText(this.#cell('solde'));
     // The key by which a later import recognises the row. Every committed
@@ -95,12 +105,35 @@ class RowReader {
     // until it is read, which doubled what a large statement's rows held.
     // The hash keeps the text as read, entities and all, as it always has.
     const hash = [date, amount, read.toLowerCase(), balance].join('|');
-    return { date, description: decodeEntities(read), montant: Number(amount), type: this.#sharedType(this.#cell('type').trim()), hash };
+    return { date, description: decodeEntities(read), montant: Number(amount), type: this.#type(), hash };
+  }
+
+  /** The first ten characters of the completed date. */
+  #date(): string {
+    if (this.#lastDate.length === 10 && this.#cellStartsWith('dateFin', this.#lastDate)) return this.#lastDate;
+    return (this.#lastDate = this.#sharedDate(this.#cell('dateFin').slice(0, 10)));
+  }
+
+  #type(): string {
+    const last = this.#lastType;
+    if (last && this.#cellIs('type', last.cell)) return last.type;
+    const cell = this.#cell('type');
+    return (this.#lastType = { cell, type: this.#sharedType(cell.trim()) }).type;
   }
 
   #cell(role: ColumnRole): string {
     const index = this.#columns[role];
     return index < 0 ? '' : this.#fields.cell(index);
+  }
+
+  #cellIs(role: ColumnRole, text: string): boolean {
+    const index = this.#columns[role];
+    return index < 0 ? text === '' : this.#fields.cellIs(index, text);
+  }
+
+  #cellStartsWith(role: ColumnRole, text: string): boolean {
+    const index = this.#columns[role];
+    return index < 0 ? text === '' : this.#fields.cellStartsWith(index, text);
   }
 }
 
