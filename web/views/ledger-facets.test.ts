@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Transaction } from '../domain';
+import { changedStretch } from './ledger-change';
 import { ledgerFacets, subCategoriesIn, type LedgerFacets } from './ledger-facets';
 
 let n = 0;
@@ -14,6 +15,9 @@ const RECORDS = [
   tx({ montant: 0, panier: 'Revenus', sousCategorie: 'Remboursement' }),
   tx({ montant: '12,50', panier: 7, sousCategorie: null, cycle: undefined }),
 ];
+
+// Records the lists above do not hold.
+const fresh = [tx({ cycle: '2025 mai', sousCategorie: 'Cadeaux', montant: -3 }), tx({ panier: 'Besoin', sousCategorie: 'Santé' })];
 
 const BASKETS = ['', 'Envie', 'Besoin', 'Revenus', 'Épargne'];
 // What the view reads of the facets.
@@ -66,5 +70,30 @@ describe('ledgerFacets', () => {
     expect(seen(ledgerFacets(second))).toEqual(counted(second));
     ledgerFacets(second);
     expect(seen(ledgerFacets(RECORDS))).toEqual(counted(RECORDS));
+  });
+
+  it.each<[string, (list: Transaction[]) => Transaction[]]>([
+    ['an entry added first', (list) => [fresh[0], ...list]],
+    ['a peer’s entries merged among their dates', (list) => [...list.slice(0, 2), ...fresh, ...list.slice(2)]],
+    ['the last record of a cycle deleted', (list) => list.filter((_, i) => i !== 2)],
+    ['the only record of a sub-category deleted', (list) => list.slice(1)],
+    ['a stretch replaced by fewer records', (list) => [list[0], fresh[1], ...list.slice(4)]],
+  ])('after %s, the patched facets are the ones counted afresh', (_, change) => {
+    counted(RECORDS);
+    expect(seen(ledgerFacets(change(RECORDS)))).toEqual(counted(change(RECORDS)));
+  });
+});
+
+describe('changedStretch', () => {
+  const [a, b, c, d] = RECORDS;
+  it.each<[string, Transaction[], Transaction[], number, object | undefined]>([
+    ['one added in the middle', [a, b, c], [a, d, b, c], 1, { gone: [], came: [d] }],
+    ['one deleted at the end', [a, b, c], [a, b], 1, { gone: [c], came: [] }],
+    ['a repeated record deleted', [a, b, b, c], [a, b, c], 1, { gone: [b], came: [] }],
+    ['two replaced by one', [a, b, c, d], [a, fresh[0], d], 2, { gone: [b, c], came: [fresh[0]] }],
+    ['more gone than the limit', [a, b, c, d], [a, d], 1, undefined],
+    ['changes at both ends', [a, b, c], [d, b, fresh[0]], 2, undefined],
+  ])('%s', (_, previous, next, limit, stretch) => {
+    expect(changedStretch(previous, next, limit)).toEqual(stretch);
   });
 });

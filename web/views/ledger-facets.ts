@@ -1,5 +1,5 @@
 import { listCycles, textOf, type Transaction } from '../domain';
-import { PATCH_LIMIT, replacedPlaces } from './ledger-change';
+import { PATCH_LIMIT, changedStretch, replacedPlaces } from './ledger-change';
 
 /**
  * What the history shows of a whole list besides its rows: the total of its
@@ -22,11 +22,10 @@ export const centsOf = (record: Transaction): number =>
 
 let last: { records: readonly Transaction[]; facets: LedgerFacets } | undefined;
 
-/** The facets of `records`, patched from the last list's when an edit replaced a few of its records. */
+/** The facets of `records`, patched from the last list's when an edit, entry or deletion changed a few of its records. */
 export function ledgerFacets(records: readonly Transaction[]): LedgerFacets {
   if (last?.records === records) return last.facets;
-  const places = last && replacedPlaces(last.records, records, PATCH_LIMIT);
-  const facets = last && places ? patch(last.records, last.facets, records, places) : count(records);
+  const facets = (last && patched(last.records, last.facets, records)) ?? count(records);
   last = { records, facets };
   return facets;
 }
@@ -37,12 +36,19 @@ function count(records: readonly Transaction[]): LedgerFacets {
   return counter.facets();
 }
 
-function patch(previous: readonly Transaction[], facets: LedgerFacets, records: readonly Transaction[], places: number[]): LedgerFacets {
+// Edits replace records in place, here and there; an entry or a deletion changes one stretch.
+function patched(previous: readonly Transaction[], facets: LedgerFacets, records: readonly Transaction[]): LedgerFacets | undefined {
+  if (previous.length === 0) return undefined;
+  const places = replacedPlaces(previous, records, PATCH_LIMIT);
+  if (places) return patch(facets, places.map((i) => previous[i]), places.map((i) => records[i]));
+  const stretch = changedStretch(previous, records, PATCH_LIMIT);
+  return stretch && patch(facets, stretch.gone, stretch.came);
+}
+
+function patch(facets: LedgerFacets, gone: readonly Transaction[], came: readonly Transaction[]): LedgerFacets {
   const counter = new Counter(facets);
-  for (const i of places) {
-    counter.add(previous[i], -1);
-    counter.add(records[i], 1);
-  }
+  for (const record of gone) counter.add(record, -1);
+  for (const record of came) counter.add(record, 1);
   const sameCycles = counter.cycles.size === facets.cycles.length && facets.cycles.every((cycle) => counter.cycles.has(cycle));
   return counter.facets(sameCycles ? facets.cycles : undefined);
 }
