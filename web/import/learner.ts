@@ -19,6 +19,8 @@ export interface CategoryIndex {
   readonly related: RelatedEntries;
   /** The proposal for each exact form, one shared object: a statement repeats its merchants. */
   readonly exact: ReadonlyMap<string, CategorySuggestion>;
+  /** The proposal for each entry the fallback found, shared as the exact ones are; filled as found. */
+  readonly suggested: Map<readonly CategoryCandidate[], CategorySuggestion>;
 }
 
 export type CategoryStatus = 'auto' | 'suggested' | 'todo';
@@ -78,7 +80,7 @@ export function buildCategoryIndex(transactions: readonly Transaction[]): Catego
     const status = candidates.length === 1 || ratio >= AUTO_RATIO ? 'auto' : 'suggested';
     exact.set(name, Object.freeze({ panier: best.panier, sousCategorie: best.sousCategorie, status }));
   }
-  return { entries, related: new RelatedEntries(entries), exact };
+  return { entries, related: new RelatedEntries(entries), exact, suggested: new Map() };
 }
 
 // The store replaces its list on every change and never edits a record in
@@ -114,6 +116,10 @@ export function suggestCategory(description: string, index: CategoryIndex): Read
   if (exact) return exact;
   const related = index.related.find(form);
   if (!related) return TODO;
-  const { best } = bestCandidate(related);
-  return { panier: best.panier, sousCategorie: best.sousCategorie, status: 'suggested' };
+  let suggestion = index.suggested.get(related);
+  if (!suggestion) {
+    const { best } = bestCandidate(related);
+    index.suggested.set(related, (suggestion = Object.freeze({ panier: best.panier, sousCategorie: best.sousCategorie, status: 'suggested' })));
+  }
+  return suggestion;
 }

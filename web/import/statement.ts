@@ -73,6 +73,7 @@ class RowReader {
   #last: { etat: string; devise: string; accepted: boolean } | null = null;
   #lastDate = '';
   #lastType: { cell: string; type: string } | null = null;
+  #lastFee: string | null = null;
   // Rows repeat their dates and types: one shared text each keeps a large
   // statement's rows smaller for the garbage collector to copy. One memo
   // each: a memo shared by the two never found the text before its last one.
@@ -95,7 +96,7 @@ class RowReader {
   }
 
   read(): StatementRow {
-    const amount = amountText(this.#cell('montant'), this.#cell('frais'));
+    const amount = amountText(this.#cell('montant'), this.#fee());
     const date = this.#date();
     const read = this.#cell('description').trim();
     const balance = this.#columns.solde < 0 ? '' : balanceText(this.#cell('solde'));
@@ -112,6 +113,11 @@ class RowReader {
   #date(): string {
     if (this.#lastDate.length === 10 && this.#cellStartsWith('dateFin', this.#lastDate)) return this.#lastDate;
     return (this.#lastDate = this.#sharedDate(this.#cell('dateFin').slice(0, 10)));
+  }
+
+  #fee(): string {
+    const last = this.#lastFee;
+    return last !== null && this.#cellIs('frais', last) ? last : (this.#lastFee = this.#cell('frais'));
   }
 
   #type(): string {
