@@ -3,6 +3,21 @@ import type { SavedState, StateStore } from './engine';
 const NAME = 'tallybook-sync';
 const STORE = 'budgets';
 
+// WebKit hands each IndexedDB value of a worker through the page's thread,
+// copied in one go: a budget of 100,000 records encodes in 33 MB, which held
+// the page for tens of ms. Kept in pieces, each is a short copy of its own.
+const PIECE_BYTES = 1 << 20;
+
+/** Where a byte array's pieces stand among the state's, and its length. */
+interface Placed {
+  first: number;
+  count: number;
+  length: number;
+}
+
+/** A state as kept: its byte arrays in pieces beside it, keyed [budget id, number]. */
+type KeptState = Omit<SavedState, 'update' | 'tail'> & { update: Placed; tail: Placed[]; pieces: number };
+
 /** The worker's own copy of each budget's merged document, in its own database. */
 export class IndexedStates implements StateStore {
   readonly #factory: IDBFactory;
@@ -13,15 +28,34 @@ export class IndexedStates implements StateStore {
     this.#factory = factory;
   }
 
+  /** The state kept for the budget; undefined when none is, or when its pieces do not add up. */
   async load(budgetId: string): Promise<SavedState | undefined> {
-    const db = await this.#open();
-    return request(db.transaction(STORE).objectStore(STORE).get(budgetId));
+    const store = (await this.#open()).transaction(STORE).objectStore(STORE);
+    const [kept, pieces] = await Promise.all([request<KeptState | SavedState | undefined>(store.get(budgetId)), piecesOf(store, budgetId)]);
+    // Kept whole by earlier versions.
+    if (!kept || kept.update instanceof Uint8Array) return kept as SavedState | undefined;
+    const { update: placed, tail: placedTail, pieces: _count, ...rest } = kept as KeptState;
+    const update = joined(pieces, placed);
+    const tail = placedTail.map((each) => joined(pieces, each));
+    if (!update || tail.some((bytes) => !bytes)) return undefined;
+    return { ...rest, update, tail: tail as Uint8Array[] };
   }
 
   async save(budgetId: string, state: SavedState): Promise<void> {
-    const db = await this.#open();
-    const tx = db.transaction(STORE, 'readwrite');
-    tx.objectStore(STORE).put(state, budgetId);
+    const pieces: Uint8Array[] = [];
+    // Copied out: a view would take its whole buffer along into the database.
+    const place = (bytes: Uint8Array): Placed => {
+      const first = pieces.length;
+      for (let at = 0; at < bytes.length; at += PIECE_BYTES) pieces.push(bytes.slice(at, at + PIECE_BYTES));
+      return { first, count: pieces.length - first, length: bytes.length };
+    };
+    const kept: KeptState = { ...state, update: place(state.update), tail: (state.tail ?? []).map(place), pieces: pieces.length };
+    const tx = (await this.#open()).transaction(STORE, 'readwrite');
+    const store = tx.objectStore(STORE);
+    pieces.forEach((piece, i) => store.put(piece, [budgetId, i]));
+    // The pieces a larger state left.
+    store.delete(IDBKeyRange.bound([budgetId, pieces.length], [budgetId, Infinity]));
+    store.put(kept, budgetId);
     await new Promise<void>((resolve, reject) => {
       tx.oncomplete = () => resolve();
       tx.onerror = tx.onabort = () => reject(tx.error);
@@ -39,9 +73,35 @@ export class IndexedStates implements StateStore {
   }
 }
 
-function request<T>(req: IDBRequest<T>): Promise<T> {
+/** The budget's pieces in order, read one request each: each is a short copy on the page's thread. */
+function piecesOf(store: IDBObjectStore, budgetId: string): Promise<unknown[]> {
   return new Promise((resolve, reject) => {
-    req.onsuccess = () => resolve(req.result);
+    const pieces: unknown[] = [];
+    const cursor = store.openCursor(IDBKeyRange.bound([budgetId, 0], [budgetId, Infinity]));
+    cursor.onsuccess = () => {
+      if (!cursor.result) return resolve(pieces);
+      pieces.push(cursor.result.value);
+      cursor.result.continue();
+    };
+    cursor.onerror = () => reject(cursor.error);
+  });
+}
+
+/** The byte array put together from its pieces; undefined when one is missing or they do not add up. */
+function joined(pieces: readonly unknown[], { first, count, length }: Placed): Uint8Array | undefined {
+  const bytes = new Uint8Array(length);
+  let at = 0;
+  for (const piece of pieces.slice(first, first + count)) {
+    if (!(piece instanceof Uint8Array) || at + piece.length > length) return undefined;
+    bytes.set(piece, at);
+    at += piece.length;
+  }
+  return at === length ? bytes : undefined;
+}
+
+function request<T>(req: IDBRequest): Promise<T> {
+  return new Promise((resolve, reject) => {
+    req.onsuccess = () => resolve(req.result as T);
     req.onerror = () => reject(req.error);
   });
 }
