@@ -171,16 +171,18 @@ function sameOrder(existing: Transaction | undefined, remote: Transaction): Tran
 }
 
 // Peers write records in the usual order, so most arrive as they should stay.
+// Walked rather than listed: a list of keys per record made garbage the size of the whole list.
 function inOrder(record: Transaction, order: readonly string[]): boolean {
-  const keys = Object.keys(record);
-  if (keys.length !== order.length) return false;
-  for (let i = 0; i < keys.length; i += 1) if (keys[i] !== order[i]) return false;
-  return true;
+  let i = 0;
+  for (const key in record) if (key !== order[i++]) return false;
+  return i === order.length;
 }
 
 // One pass: `added`, newest first, goes in before the first kept record of an earlier date.
 function* mergeByDate(kept: Transaction[], added: Transaction[]): Generator<void, Transaction[]> {
   const sorted = isNewestFirst(added) ? added : newestFirst(added);
+  // A new device's list: nothing to merge with.
+  if (kept.length === 0) return sorted;
   yield;
   const out: Transaction[] = [];
   let next = 0;
