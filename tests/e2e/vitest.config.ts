@@ -11,6 +11,7 @@ export default defineConfig({
     // WebKitWebDriver has been seen, once in many runs, to stall a click that
     // opens a confirmation; a second try on a fresh app tells that from a fault.
     retry: 1,
+    setupFiles: ['tests/e2e/attempts.ts'],
     // Saves land 250 ms after a change, downloads and restarts take longer.
     expect: { poll: { timeout: 5000, interval: 50 } },
   },
