@@ -79,8 +79,11 @@ describe('WorkerDatabase', () => {
         postMessage(request: WorkerRequest) {
           if (request.kind === 'records') return void (sizes.push(request.fresh.length), decoder.add(request.fresh));
           if (request.kind === 'hashes') return void (hashSizes.push(request.hashes.length), decoder.addHashes(request.hashes));
-          if (request.kind === 'save') sizes.push(request.fresh.length), hashSizes.push(request.importedHashes?.length ?? -1);
-          if (request.kind === 'save') written.push(decoder.decode(request));
+          if (request.kind === 'save') {
+            sizes.push(request.fresh.length);
+            hashSizes.push(request.importedHashes?.length ?? -1);
+            written.push(decoder.decode(request));
+          }
           queueMicrotask(() => this.onmessage?.({ data: { id: request.id } }));
         }
       },

@@ -133,7 +133,7 @@ export class SyncClient {
       this.#store.applySynced({ config: { ...this.#store.config, idBudgetSync: result.budgetId } }, { label: 'Synchronisation activée', destructive: false });
     }
     writeSyncSettings({ ...settings, on: true, check: result.check ?? settings.check });
-    for (const changes of this.#held ?? []) void this.#send(changes, (rest) => ({ type: 'local', changes: rest }));
+    for (const changes of this.#held ?? []) this.#sendLocal(changes);
     this.#held = null;
     this.on = true;
     platform.onSyncFolderChange((event) => {
@@ -171,7 +171,7 @@ export class SyncClient {
     }
     const changes = diffParts(before, after);
     if (this.#held) this.#held.push(changes);
-    else void this.#send(changes, (rest) => ({ type: 'local', changes: rest }));
+    else this.#sendLocal(changes);
   }
 
   async #receive(message: FromWorker): Promise<void> {
@@ -217,6 +217,10 @@ export class SyncClient {
 
   #post(message: ToWorker): void {
     this.#port?.postMessage(message);
+  }
+
+  #sendLocal(changes: RecordChanges): void {
+    void this.#send(changes, (rest) => ({ type: 'local', changes: rest }));
   }
 
   /**
