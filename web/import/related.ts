@@ -56,7 +56,7 @@ class Search {
   readonly #rootChildren = new Int32Array(32).fill(-1);
   #longest = 0;
   /** Positions of the names holding each trigram, by the trigram's number. */
-  readonly #postings: (number[] | undefined)[] = new Array(1 << (3 * 5));
+  readonly #postings = new Map<number, number[]>();
   #kept = -1; // the best related entry found so far by the current search
 
   constructor(entries: ReadonlyMap<string, readonly CategoryCandidate[]>) {
@@ -137,7 +137,7 @@ class Search {
   #rarestPostings(form: string): readonly number[] {
     let rarest: readonly number[] | undefined;
     for (let i = 0; i + GRAM <= form.length; i++) {
-      const postings = this.#postings[gramAt(form, i)];
+      const postings = this.#postings.get(gramAt(form, i));
       if (!postings) return [];
       if (!rarest || postings.length < rarest.length) rarest = postings;
     }
@@ -169,8 +169,8 @@ class Search {
   #addPostings(name: string, position: number): void {
     for (let i = 0; i + GRAM <= name.length; i++) {
       const gram = gramAt(name, i);
-      const postings = this.#postings[gram];
-      if (!postings) this.#postings[gram] = [position];
+      const postings = this.#postings.get(gram);
+      if (!postings) this.#postings.set(gram, [position]);
       else if (postings[postings.length - 1] !== position) postings.push(position);
     }
   }
