@@ -22,3 +22,14 @@ export function atOnce<T>(steps: Generator<void, T>): T {
     if (step.done) return step.value;
   }
 }
+
+/**
+ * `list` cut into parts of `size` to send ahead of a message, each a short
+ * copy of its own, and the last one, of at most `size`, left for the message.
+ */
+export function leadingParts<T>(list: T[], size: number): [parts: T[][], rest: T[]] {
+  const parts: T[][] = [];
+  let start = 0;
+  for (; list.length - start > size; start += size) parts.push(list.slice(start, start + size));
+  return [parts, start === 0 ? list : list.slice(start)];
+}

@@ -1,5 +1,5 @@
 import { platform } from '../platform';
-import { inSlices } from '../slices';
+import { inSlices, leadingParts } from '../slices';
 import { LocalDatabase } from './database';
 import type { BudgetDocument } from './document';
 import { DeltaEncoder } from './document-delta';
@@ -135,12 +135,12 @@ export class WorkerDatabase {
 
 /** Posts the leading parts of `list`, each in a task of its own; returns what is left for the request itself. */
 async function postAhead<T>(worker: Worker, list: T[], size: number, message: (part: T[]) => WorkerRequest): Promise<T[]> {
-  let sent = 0;
-  for (; list.length - sent > size; sent += size) {
-    worker.postMessage(message(list.slice(sent, sent + size)));
+  const [parts, rest] = leadingParts(list, size);
+  for (const part of parts) {
+    worker.postMessage(message(part));
     await platform.nextTask();
   }
-  return sent === 0 ? list : list.slice(sent);
+  return rest;
 }
 
 /** Restore points taken by the save worker, which already holds the document's records. */

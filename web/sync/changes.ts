@@ -1,5 +1,5 @@
 import type { BudgetConfig, Transaction } from '../domain';
-import { atOnce } from '../slices';
+import { atOnce, leadingParts } from '../slices';
 
 /** The document's three parts, as the store holds them. */
 export interface DocumentParts {
@@ -27,14 +27,6 @@ export const HASHES_PER_MESSAGE = 5000;
 
 /** The leading part of a long list, sent ahead of the message that completes it. */
 export type ChangesPart = { records: Transaction[] } | { hashes: string[] };
-
-/** `list` cut into parts of `size`, but for a last one of at most `size` left with the message. */
-function leadingParts<T>(list: T[], size: number): [parts: T[][], rest: T[]] {
-  const parts: T[][] = [];
-  let start = 0;
-  for (; list.length - start > size; start += size) parts.push(list.slice(start, start + size));
-  return [parts, start === 0 ? list : list.slice(start)];
-}
 
 /**
  * `changes` with their long lists cut: the parts to send ahead, each a short
