@@ -4,7 +4,9 @@
 // delivered its file (median of 5), start-up with sync on against off on
 // 10,000 transactions (median of 5 each), and a new device joining a budget of
 // 100,000 transactions (its click to the list showing them all, and the
-// page thread's gaps and what it ran in them). Run after scripts/build.sh,
+// page thread's gaps and what it ran in them). Throughout the first sync and
+// the join, a key is pressed again and again in the windows: how long it
+// waited for the page is what a user typing meanwhile would feel. Run after scripts/build.sh,
 // as root or where user namespaces are allowed:
 //   tests/e2e/netns.sh dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" npx tsx bench/host/sync.bench.ts
 import { execFileSync } from 'node:child_process';
@@ -16,6 +18,7 @@ import { click, labelled, openTab, todayIso } from '../../tests/e2e/pages';
 import {
   type Device, restore, stopAll, tenThousand, turnOnSync, twoDevices,
 } from '../../tests/e2e/sync/devices';
+import { KeyWaits } from './key-waits';
 import { mainThreadMs } from './web-process';
 
 const RUNS = 5;
@@ -44,6 +47,7 @@ async function firstSync(a: Device, b: Device): Promise<void> {
   const theirs = () => a.files().find((f) => !f.includes(a.writer));
   const threads = [new PageThread(a.home), new PageThread(b.home)] as const;
   const cpuAtClick = [cpuMs(a.home), cpuMs(b.home)];
+  const keys = [await KeyWaits.start(a.driver), await KeyWaits.start(b.driver)] as const;
   // B has A's files: it merges them as it joins.
   const joined = Date.now();
   await click(b.driver, 'button', 'Activer la synchronisation');
@@ -60,8 +64,8 @@ async function firstSync(a: Device, b: Device): Promise<void> {
   // The saves of the merged documents come after the lists show.
   await sleep(SAVE_SETTLED_MS);
   console.log(`  page's thread, from B's click until ${SAVE_SETTLED_MS / 1000} s after both lists showed the merge:`);
-  console.log(`    A: ${await gaps(a, threads[0])}`);
-  console.log(`    B: ${await gaps(b, threads[1])}`);
+  console.log(`    A: ${await gaps(a, threads[0])}; ${await keys[0].stop()}`);
+  console.log(`    B: ${await gaps(b, threads[1])}; ${await keys[1].stop()}`);
 }
 
 // The page ticks every 10 ms until told to stop; it notes when its Historique
@@ -184,6 +188,7 @@ async function join100k(): Promise<void> {
     await fillFolder(b);
     await b.driver.executeScript(watchCount(100_000));
     const thread = new PageThread(b.home);
+    const keys = await KeyWaits.start(b.driver);
     const cpu = cpuMs(b.home);
     const start = Date.now();
     await click(b.driver, 'button', 'Activer la synchronisation');
@@ -193,6 +198,7 @@ async function join100k(): Promise<void> {
     console.log(`  its click to its list showing 100,000   ${(shown - start).toFixed(0)} ms, CPU ${cpuShown - cpu} ms`);
     await sleep(SAVE_SETTLED_MS);
     console.log(`  its page's thread until ${SAVE_SETTLED_MS / 1000} s after: ${await gaps(b, thread)}`);
+    console.log(`  meanwhile, ${await keys.stop()}`);
   } finally {
     await stopAll(devices);
   }

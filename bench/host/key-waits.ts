@@ -1,0 +1,44 @@
+// How long a key pressed in the real window waits before the page handles
+// it: what a busy page thread costs the user, whatever its tasks' order. Each
+// press is a real key event from the window (WebDriver's actions), pressed
+// again as soon as the last one was handled; the page notes, for each, the
+// time from the event's creation to its handler.
+import { Key, type WebDriver } from 'selenium-webdriver';
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+// Between one press handled and the next.
+const PAUSE_MS = 20;
+
+export class KeyWaits {
+  #pressing = true;
+  readonly #presses: Promise<void>;
+
+  private constructor(readonly driver: WebDriver) {
+    this.#presses = this.#press();
+  }
+
+  /** Starts pressing Shift, a key that the app leaves alone, on the driver's page. */
+  static async start(driver: WebDriver): Promise<KeyWaits> {
+    await driver.executeScript(`window.benchKeyWaits = [];
+      addEventListener('keydown', (event) => {
+        if (event.key === 'Shift') window.benchKeyWaits.push(performance.now() - event.timeStamp);
+      }, true);`);
+    return new KeyWaits(driver);
+  }
+
+  async #press(): Promise<void> {
+    while (this.#pressing) {
+      await this.driver.actions().keyDown(Key.SHIFT).keyUp(Key.SHIFT).perform();
+      await sleep(PAUSE_MS);
+    }
+  }
+
+  /** Stops pressing; the longest wait and the median one, with the number of presses. */
+  async stop(): Promise<string> {
+    this.#pressing = false;
+    await this.#presses;
+    const waits = (await this.driver.executeScript<number[]>('return window.benchKeyWaits')).sort((a, b) => a - b);
+    const median = waits[Math.floor(waits.length / 2)] ?? 0;
+    return `a key pressed waited at most ${waits.at(-1)?.toFixed(0)} ms (median ${median.toFixed(0)} ms, ${waits.length} presses)`;
+  }
+}
