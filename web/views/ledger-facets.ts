@@ -32,7 +32,7 @@ export function ledgerFacets(records: readonly Transaction[]): LedgerFacets {
 
 function count(records: readonly Transaction[]): LedgerFacets {
   const counter = new Counter();
-  for (const record of records) counter.add(record, 1);
+  counter.addAll(records);
   return counter.facets();
 }
 
@@ -71,6 +71,32 @@ class Counter {
     this.cents += step * centsOf(record);
     const cycle = textOf(record.cycle);
     if (cycle !== '') bump(this.cycles, cycle, step);
+    this.#addSubCategory(record, step);
+  }
+
+  /**
+   * Adds a whole list, each run of one cycle counted once: in date order a
+   * cycle's records follow each other, and counting 100,000 records one map
+   * update at a time held the page's thread when a peer's records arrived.
+   */
+  addAll(records: readonly Transaction[]): void {
+    let cycle = '';
+    let run = 0;
+    for (const record of records) {
+      this.cents += centsOf(record);
+      const next = textOf(record.cycle);
+      if (next !== cycle) {
+        if (cycle !== '') bump(this.cycles, cycle, run);
+        cycle = next;
+        run = 0;
+      }
+      run++;
+      this.#addSubCategory(record, 1);
+    }
+    if (cycle !== '') bump(this.cycles, cycle, run);
+  }
+
+  #addSubCategory(record: Transaction, step: 1 | -1): void {
     if (typeof record.sousCategorie === 'string' && record.sousCategorie !== '') {
       bump(this.#basket(record.panier), record.sousCategorie, step);
     }
@@ -96,7 +122,7 @@ class Counter {
   }
 }
 
-function bump(counts: Map<string, number>, key: string, step: 1 | -1): void {
+function bump(counts: Map<string, number>, key: string, step: number): void {
   const count = (counts.get(key) ?? 0) + step;
   if (count === 0) counts.delete(key);
   else counts.set(key, count);
