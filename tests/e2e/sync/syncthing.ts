@@ -22,6 +22,8 @@ export class Syncthing {
     readonly id: string,
     readonly guiPort: number,
     readonly listenPort: number,
+    // Whether this daemon dials its peer; the other only answers.
+    readonly dials: boolean,
   ) {}
 
   /**
@@ -31,7 +33,7 @@ export class Syncthing {
   static pair(homes: [string, string], folders: [string, string]): [Syncthing, Syncthing] {
     const [a, b] = [0, 1].map((i) => {
       const home = join(homes[i]!, '.config/syncthing');
-      return new Syncthing(`device-${'ab'[i]}`, home, folders[i]!, generate(home), 8384 + i, 22000 + i);
+      return new Syncthing(`device-${'ab'[i]}`, home, folders[i]!, generate(home), 8384 + i, 22000 + i, i === 0);
     }) as [Syncthing, Syncthing];
     [a.peer, b.peer] = [b, a];
     for (const daemon of [a, b]) daemon.configure();
@@ -41,8 +43,11 @@ export class Syncthing {
   private configure(): void {
     // Syncthing refuses a folder whose root or marker is missing.
     mkdirSync(join(this.folder, '.stfolder'), { recursive: true });
+    // One daemon dials, the other waits for it: two dialling each other at once
+    // sometimes both waited out Syncthing's 20 s hello timeout, never connected.
+    const address = (d: Syncthing) => (d === this.peer && this.dials ? `tcp://127.0.0.1:${d.listenPort}` : 'dynamic');
     const devices = [this, this.peer]
-      .map((d) => `<device id="${d.id}" name="${d.name}"><address>tcp://127.0.0.1:${d.listenPort}</address></device>`)
+      .map((d) => `<device id="${d.id}" name="${d.name}"><address>${address(d)}</address></device>`)
       .join('\n');
     // A short rescan and a one-second watcher delay: a new file crosses in a second or two.
     const folder = `<folder id="${FOLDER_ID}" label="Tallybook" path="${this.folder}" type="sendreceive"
