@@ -1,8 +1,8 @@
 // How long a key pressed in the real window waits before the page handles
 // it: what a busy page thread costs the user, whatever its tasks' order. Each
 // press is a real key event from the window (WebDriver's actions), pressed
-// again as soon as the last one was handled; the page notes, for each, the
-// time from the event's creation to its handler.
+// again soon after the last one was handled; the page notes, for each, when
+// the event was made and how long it waited for its handler.
 import { Key, type WebDriver } from 'selenium-webdriver';
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -21,7 +21,7 @@ export class KeyWaits {
   static async start(driver: WebDriver): Promise<KeyWaits> {
     await driver.executeScript(`window.benchKeyWaits = [];
       addEventListener('keydown', (event) => {
-        if (event.key === 'Shift') window.benchKeyWaits.push(performance.now() - event.timeStamp);
+        if (event.key === 'Shift') window.benchKeyWaits.push([performance.timeOrigin + event.timeStamp, performance.now() - event.timeStamp]);
       }, true);`);
     return new KeyWaits(driver);
   }
@@ -33,12 +33,10 @@ export class KeyWaits {
     }
   }
 
-  /** Stops pressing; the longest wait and the median one, with the number of presses. */
-  async stop(): Promise<string> {
+  /** Stops pressing; each press's time (ms since the epoch) and wait (ms). */
+  async stop(): Promise<[at: number, waited: number][]> {
     this.#pressing = false;
     await this.#presses;
-    const waits = (await this.driver.executeScript<number[]>('return window.benchKeyWaits')).sort((a, b) => a - b);
-    const median = waits[Math.floor(waits.length / 2)] ?? 0;
-    return `a key pressed waited at most ${waits.at(-1)?.toFixed(0)} ms (median ${median.toFixed(0)} ms, ${waits.length} presses)`;
+    return this.driver.executeScript<[number, number][]>('return window.benchKeyWaits');
   }
 }

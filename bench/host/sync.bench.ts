@@ -64,8 +64,11 @@ async function firstSync(a: Device, b: Device): Promise<void> {
   // The saves of the merged documents come after the lists show.
   await sleep(SAVE_SETTLED_MS);
   console.log(`  page's thread, from B's click until ${SAVE_SETTLED_MS / 1000} s after both lists showed the merge:`);
-  console.log(`    A: ${await gaps(a, threads[0])}; ${await keys[0].stop()}`);
-  console.log(`    B: ${await gaps(b, threads[1])}; ${await keys[1].stop()}`);
+  const waits = [await keys[0].stop(), await keys[1].stop()] as const;
+  console.log(`    A: ${await gaps(a, threads[0])}`);
+  console.log(`       ${keyWaits(waits[0], threads[0])}`);
+  console.log(`    B: ${await gaps(b, threads[1])}`);
+  console.log(`       ${keyWaits(waits[1], threads[1])}`);
 }
 
 // The page ticks every 10 ms until told to stop; it notes when its Historique
@@ -118,11 +121,27 @@ async function gaps(device: Device, thread: PageThread): Promise<string> {
   await device.driver.executeScript('window.benchCount.stop = true');
   thread.stop();
   const found = await device.driver.executeScript<[number, number][]>('return window.benchCount.gaps');
-  const timed = found.map(([at, length]) => [length, ...thread.between(at, at + length)] as const);
-  const longest = timed.reduce((a, b) => (b[0] > a[0] ? b : a), [0, 0, 0] as const);
-  const busiest = timed.reduce((a, b) => (b[1] > a[1] ? b : a), [0, 0, 0] as const);
+  const [longest, busiest] = worst(found, thread);
   return `longest gap ${longest[0].toFixed(0)} ms (ran ${longest[1].toFixed(0)}, waited for a CPU ${longest[2].toFixed(0)}); ` +
     `most run within one gap ${busiest[1].toFixed(0)} ms (of a ${busiest[0].toFixed(0)} ms gap)`;
+}
+
+type Span = readonly [length: number, ran: number, waited: number];
+
+/** Of spans [start, length]: the longest, and the one in which the page's thread ran most, with what it ran and waited for a CPU in each. */
+function worst(spans: [number, number][], thread: PageThread): [longest: Span, busiest: Span] {
+  const timed = spans.map(([at, length]) => [length, ...thread.between(at, at + length)] as const);
+  const longest = timed.reduce((a, b) => (b[0] > a[0] ? b : a), [0, 0, 0] as const);
+  const busiest = timed.reduce((a, b) => (b[1] > a[1] ? b : a), [0, 0, 0] as const);
+  return [longest, busiest];
+}
+
+/** The keys' longest wait and what the page's thread ran in it, the most it ran within one wait, and the median wait. */
+function keyWaits(waits: [number, number][], thread: PageThread): string {
+  const [longest, busiest] = worst(waits, thread);
+  return `a key pressed waited at most ${longest[0].toFixed(0)} ms (its page's thread ran ${longest[1].toFixed(0)}, waited for a CPU ${longest[2].toFixed(0)}); ` +
+    `most run within one wait ${busiest[1].toFixed(0)} ms (of a ${busiest[0].toFixed(0)} ms wait); ` +
+    `median wait ${median(waits.map(([, waited]) => waited)).toFixed(0)} ms of ${waits.length} presses`;
 }
 
 /** The web process of the app running on `home`. */
@@ -197,8 +216,9 @@ async function join100k(): Promise<void> {
     console.log('a new device joining a budget of 100,000 transactions');
     console.log(`  its click to its list showing 100,000   ${(shown - start).toFixed(0)} ms, CPU ${cpuShown - cpu} ms`);
     await sleep(SAVE_SETTLED_MS);
+    const waits = await keys.stop();
     console.log(`  its page's thread until ${SAVE_SETTLED_MS / 1000} s after: ${await gaps(b, thread)}`);
-    console.log(`  meanwhile, ${await keys.stop()}`);
+    console.log(`  meanwhile, ${keyWaits(waits, thread)}`);
   } finally {
     await stopAll(devices);
   }
