@@ -5,7 +5,9 @@ const STORE = 'budgets';
 
 // WebKit hands each IndexedDB value of a worker through the page's thread,
 // copied in one go: a budget of 100,000 records encodes in 33 MB, which held
-// the page for tens of ms. Kept in pieces, each is a short copy of its own.
+// the page for tens of ms. Kept in pieces, each put when the one before is
+// stored, each is a short copy of its own: put all at once, they were all
+// copied in one turn of the page's thread.
 const PIECE_BYTES = 1 << 20;
 
 /** Where a byte array's pieces stand among the state's, and its length. */
@@ -52,10 +54,10 @@ export class IndexedStates implements StateStore {
     const kept: KeptState = { ...state, update: place(state.update), tail: (state.tail ?? []).map(place), pieces: pieces.length };
     const tx = (await this.#open()).transaction(STORE, 'readwrite');
     const store = tx.objectStore(STORE);
-    pieces.forEach((piece, i) => store.put(piece, [budgetId, i]));
     // The pieces a larger state left.
     store.delete(IDBKeyRange.bound([budgetId, pieces.length], [budgetId, Infinity]));
     store.put(kept, budgetId);
+    putInTurn(store, budgetId, pieces);
     await new Promise<void>((resolve, reject) => {
       tx.oncomplete = () => resolve();
       tx.onerror = tx.onabort = () => reject(tx.error);
@@ -71,6 +73,12 @@ export class IndexedStates implements StateStore {
     });
     return this.#db;
   }
+}
+
+/** Puts each piece once the one before is stored: the transaction stays open while a request succeeds. */
+function putInTurn(store: IDBObjectStore, budgetId: string, pieces: readonly Uint8Array[], next = 0): void {
+  if (next === pieces.length) return;
+  store.put(pieces[next], [budgetId, next]).onsuccess = () => putInTurn(store, budgetId, pieces, next + 1);
 }
 
 /** The budget's pieces in order, read one request each: each is a short copy on the page's thread. */
