@@ -6,8 +6,9 @@ const STORE = 'budgets';
 // WebKit hands each IndexedDB value of a worker through the page's thread,
 // copied in one go: a budget of 100,000 records encodes in 33 MB, which held
 // the page for tens of ms. Kept in pieces, each put when the one before is
-// stored, each is a short copy of its own: put all at once, they were all
-// copied in one turn of the page's thread.
+// stored, each is a short copy of its own: put all at once, their copies
+// queue up on the page's thread together, and a key pressed meanwhile waits
+// behind them all.
 const PIECE_BYTES = 1 << 20;
 
 /** Where a byte array's pieces stand among the state's, and its length. */
