@@ -1,3 +1,5 @@
+import { isSpaceAt } from './text';
+
 /**
  * The fields of one line. Quotes may open anywhere; inside them the delimiter
  * is plain text and "" stands for one quote. An unclosed quote runs to the end
@@ -41,14 +43,8 @@ export function chooseDelimiter(header: string): string {
   return header.includes(';') && !header.includes(',') ? ';' : ',';
 }
 
-const WHITE_SPACE = /\s/;
-
 function isBlank(text: string, start: number, end: number): boolean {
-  for (let i = start; i < end; i++) {
-    const code = text.charCodeAt(i);
-    if (code === 32 || (code >= 9 && code <= 13)) continue;
-    if (code < 128 || !WHITE_SPACE.test(text[i])) return false;
-  }
+  for (let i = start; i < end; i++) if (!isSpaceAt(text, i)) return false;
   return true;
 }
 

@@ -1,7 +1,7 @@
 import { amountText } from './amount';
 import { StatementError, type StatementFormat, type StatementSummary } from './format';
 import type { StatementRow } from './statement';
-import { decodeEntities, memoize } from './text';
+import { decodeEntities, isSpaceAt, memoize } from './text';
 
 // OFX 1.x is SGML (leaf elements need no closing tag), 2.x is XML; QFX is
 // OFX under another name. Both are read as a flat run of tags (`<NAME>` or
@@ -28,12 +28,6 @@ const SLASH = 0x2f;
 const GREATER = 0x3e;
 const isLetter = (code: number) => (code >= 0x41 && code <= 0x5a) || (code >= 0x61 && code <= 0x7a);
 const isNameCode = (code: number) => isLetter(code) || (code >= 0x30 && code <= 0x39) || code === 0x2e;
-const BLANK = /\s/;
-// What `\s` matches: ASCII's blanks, and a few more above it.
-const isBlank = (text: string, at: number) => {
-  const code = text.charCodeAt(at);
-  return code <= 0x20 ? code === 0x20 || (code >= 0x09 && code <= 0x0d) : code > 0x7f && BLANK.test(text[at]!);
-};
 
 const lineAt = (text: string, position: number) => text.slice(0, position).split('\n').length;
 
@@ -78,7 +72,7 @@ class OfxReader {
       let nameEnd = nameStart + 1;
       while (isNameCode(text.charCodeAt(nameEnd))) nameEnd++;
       let end = nameEnd;
-      while (end < text.length && isBlank(text, end)) end++;
+      while (end < text.length && isSpaceAt(text, end)) end++;
       if (text.charCodeAt(end) !== GREATER) continue;
       const name = this.#upperCase(text.slice(nameStart, nameEnd));
       if (closing) this.#close(name, at);

@@ -2,6 +2,7 @@ import { amountText, formatTwoDecimals } from './amount';
 import { LineCursor } from './csv';
 import { QuestionAsked, StatementError, type DateOrder, type ImportAnswers, type StatementFormat, type StatementSummary } from './format';
 import type { StatementRow } from './statement';
+import { isSpaceAt } from './text';
 
 // Quicken Interchange Format: a "!Type:" line opens a section, each record is
 // lines starting with a field letter, "^" ends it. Only bank, cash and credit
@@ -34,39 +35,48 @@ function fail(problem: string, position: number): never {
   throw new QifProblem(problem, position);
 }
 
+/** The value of the field line whose letter stands at `at`. */
+const valueAt = (text: string, at: number, end: number) => text.slice(at + 1, end).trim();
+
+/** What a walk through the records reads of each: the first pass needs only dates. */
+type Reading = 'dates' | 'all';
+
 /**
  * Calls `each` with every record of the bank, cash and card sections, each
  * closed by "^". The record object is reused: a large file's records are
- * never all held at once.
+ * never all held at once. Only values read are copied out of the text.
  */
-function eachRecord(text: string, each: (record: Readonly<QifRecord>) => void): void {
+function eachRecord(text: string, reading: Reading, each: (record: Readonly<QifRecord>) => void): void {
   const lines = new LineCursor(text);
   let section = '';
   const record: QifRecord = { start: 0, section: '', date: '', amount: '', payee: '', memo: '' };
   let open = false;
   while (lines.advance()) {
-    const content = lines.line().trim();
-    const code = content[0];
+    let first = lines.start;
+    while (isSpaceAt(text, first)) first++;
+    const code = text[first];
     if (code === '^') {
       if (open && TRANSACTION_SECTIONS.has(section)) each(record);
       open = false;
       continue;
     }
-    const value = content.slice(1).trim();
     if (code === '!') {
       if (open) fail('opération sans ^ final', record.start);
-      const type = /^type:\s*(.*)$/i.exec(value);
+      const type = /^type:\s*(.*)$/i.exec(valueAt(text, first, lines.end));
       section = type ? type[1].trim().toLowerCase() : '';
       continue;
     }
     if (!open) {
       open = true;
-      Object.assign(record, { start: lines.start, section, date: '', amount: '', payee: '', memo: '' });
+      record.start = lines.start;
+      record.section = section;
+      record.date = record.amount = record.payee = record.memo = '';
     }
-    if (code === 'D') record.date = value;
-    else if (code === 'T' || (code === 'U' && record.amount === '')) record.amount = value;
-    else if (code === 'P') record.payee = value;
-    else if (code === 'M') record.memo = value;
+    if (code === 'D') record.date = valueAt(text, first, lines.end);
+    else if (reading === 'dates') continue;
+    else if (code === 'T' || (code === 'U' && record.amount === '')) record.amount = valueAt(text, first, lines.end);
+    else if (code === 'P') record.payee = valueAt(text, first, lines.end);
+    else if (code === 'M') record.memo = valueAt(text, first, lines.end);
   }
   if (open) fail('opération sans ^ final', record.start);
 }
@@ -138,7 +148,7 @@ function readRecords(text: string, answers: ImportAnswers, accept: (row: Stateme
   // A first pass for the dates alone: their order must be known before any row is read.
   const firstOfEachDate = new Map<string, QifRecord>();
   let total = 0;
-  eachRecord(text, (record) => {
+  eachRecord(text, 'dates', (record) => {
     total++;
     if (!firstOfEachDate.has(record.date)) firstOfEachDate.set(record.date, { ...record });
   });
@@ -148,7 +158,7 @@ function readRecords(text: string, answers: ImportAnswers, accept: (row: Stateme
   const seenByDate = new Map<string, Map<string, number>>();
   // A statement has a few hundred distinct dates: each is checked once.
   const dates = new Map<string, string>();
-  eachRecord(text, (record) => {
+  eachRecord(text, 'all', (record) => {
     let date = dates.get(record.date);
     if (date === undefined) dates.set(record.date, (date = isoDate(record, order)));
     let seen = seenByDate.get(date);
@@ -156,10 +166,13 @@ function readRecords(text: string, answers: ImportAnswers, accept: (row: Stateme
     const amount = amountOf(record);
     const { payee, memo } = record;
     const description = payee && memo && !payee.includes(memo) ? `${payee} ${memo}` : payee || memo;
-    const key = [date, amount, description.toLowerCase()].join('|');
-    const rank = seen.get(key) ?? 0;
-    seen.set(key, rank + 1);
-    accept({ date, description, montant: Number(amount), type: '', hash: `qif|${key}|${rank}` });
+    // Keyed by the hash a first such row gets, so that a row unlike any
+    // before keeps one text, not a key and a hash.
+    const first = ['qif', date, amount, description.toLowerCase(), '0'].join('|');
+    const rank = seen.get(first) ?? 0;
+    seen.set(first, rank + 1);
+    const hash = rank === 0 ? first : `${first.slice(0, -1)}${rank}`;
+    accept({ date, description, montant: Number(amount), type: '', hash });
   });
   return { format: 'QIF', ignored: 0, total };
 }

@@ -1,6 +1,14 @@
 // White space here is JavaScript's own: `trim()` and `\s` cover exactly the
 // space separators (Zs), tab, LF, VT, FF, CR, U+2028, U+2029 and U+FEFF.
 
+const WHITE_SPACE = /\s/;
+
+/** Whether the character at `at` is white space; ASCII is told without the pattern. */
+export function isSpaceAt(text: string, at: number): boolean {
+  const code = text.charCodeAt(at);
+  return code <= 0x20 ? code === 0x20 || (code >= 0x09 && code <= 0x0d) : code > 0x7f && WHITE_SPACE.test(text[at]);
+}
+
 /** The text without combining diacritical marks (U+0300 to U+036F). */
 export function stripAccents(text: string): string {
   return text.normalize('NFD').replace(/[\u0300-\u036f]/g, '');
