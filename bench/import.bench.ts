@@ -3,17 +3,22 @@
 // and at 100,000 rows, worst case (no exact match), no slower than papaparse.
 // Then the OFX and QIF readers against the CSV reader on the same transactions. Goal: under 2×.
 //
-// Times are CPU time of this process (user + system, the garbage collector's
+// Times are CPU time of the process (user + system, the garbage collector's
 // threads included), not wall time: on a shared machine another process's
-// work would count as ours. Each side is warmed up, then the two are timed in
-// pairs, each first in every other pair, so that load and what one side
-// leaves for the garbage collector weigh on both alike. The ratio is the
-// median of the pairs' ratios: a pair's two runs see the same load.
+// work would count as ours.
 //
-// Each line is measured in fresh processes, one after the other, and shows
-// the median of their figures with the range of their ratios: from one
-// process to the next the engine compiles and sizes its heap otherwise, and
-// that moved the 10,000-row ratio between 0.9 and 1.7 for the same code.
+// The two sides never run in turns within one heap: there, papaparse's
+// garbage made the young-generation collections that fell within
+// prepareImport promote 3-4 MB each (17-19 ms, against 2-3 ms alone), which
+// doubled its time, and the app never shares its heap with papaparse. So the
+// sides take turns in blocks: a full collection, a warm-up (the collection
+// drops optimised code that held the other side's objects), then timed runs.
+// Blocks alternate, each side first in every other round, so that the
+// machine's drift weighs on both alike; a side's figure is the median of its
+// timed runs. Each line comes from five fresh processes and shows the median
+// of their ratios and their range: from one process to the next the engine
+// compiles and sizes its heap otherwise, and that moved the 10,000-row ratio
+// between 0.9 and 1.7 for the same code.
 import Papa from 'papaparse';
 import { execFileSync } from 'node:child_process';
 import { loadavg } from 'node:os';
@@ -26,10 +31,10 @@ import { toOfx, toQif } from './formats';
 import { makeHistory, makeStatement } from './revolut';
 
 const HISTORY = 10_000;
-/** Warm-up and timed runs of each side by statement size: small ones vary more. */
-const RUNS: ReadonlyMap<number, { warmUp: number; timed: number }> = new Map([
-  [10_000, { warmUp: 10, timed: 31 }],
-  [100_000, { warmUp: 2, timed: 9 }],
+/** Rounds, and warm-up and timed runs of each side per round, by statement size: small ones vary more. */
+const RUNS: ReadonlyMap<number, { rounds: number; warmUp: number; timed: number }> = new Map([
+  [10_000, { rounds: 4, warmUp: 3, timed: 8 }],
+  [100_000, { rounds: 3, warmUp: 1, timed: 3 }],
 ]);
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -47,27 +52,23 @@ interface Comparison {
   ratio: number;
 }
 
-function compare(size: number, ours: () => void, theirs: () => void): Comparison {
+/** The CPU times of one block's timed runs, after a full collection and the block's warm-up. */
+function block(size: number, run: () => void): number[] {
   const { warmUp, timed } = RUNS.get(size)!;
-  for (let i = 0; i < warmUp; i++) {
-    ours();
-    theirs();
+  gc!();
+  for (let i = 0; i < warmUp; i++) run();
+  return Array.from({ length: timed }, () => cpuMs(run));
+}
+
+function compare(size: number, [ours, theirs]: [() => void, () => void]): Comparison {
+  const [oursTimes, theirsTimes]: number[][] = [[], []];
+  for (let round = 0; round < RUNS.get(size)!.rounds; round++) {
+    if (round % 2 === 0) oursTimes.push(...block(size, ours));
+    theirsTimes.push(...block(size, theirs));
+    if (round % 2 === 1) oursTimes.push(...block(size, ours));
   }
-  const times: [number, number][] = [];
-  for (let i = 0; i < timed; i++) {
-    if (i % 2 === 0) {
-      const first = cpuMs(ours);
-      times.push([first, cpuMs(theirs)]);
-    } else {
-      const first = cpuMs(theirs);
-      times.push([cpuMs(ours), first]);
-    }
-  }
-  return {
-    ours: median(times.map(([a]) => a)),
-    theirs: median(times.map(([, b]) => b)),
-    ratio: median(times.map(([a, b]) => a / b)),
-  };
+  const [oursTime, theirsTime] = [median(oursTimes), median(theirsTimes)];
+  return { ours: oursTime, theirs: theirsTime, ratio: oursTime / theirsTime };
 }
 
 const ms = (value: number, width: number) => `${value.toFixed(1).padStart(width)} ms`;
@@ -92,7 +93,9 @@ function importCase(size: number, label: string, known: boolean): Case {
       const history = makeHistory(HISTORY);
       const text = makeStatement(size, history, known);
       const imported = new Set<string>();
-      return [() => prepareImport(text, history, imported), () => Papa.parse(text, { header: true })];
+      // A copy each run: the learner's index is built once per list, and the
+      // first import after any change to the history pays for it.
+      return [() => prepareImport(text, history.slice(), imported), () => Papa.parse(text, { header: true })];
     },
   };
 }
@@ -116,8 +119,8 @@ const CASES = [...IMPORTS, ...READERS];
 function measured(index: number): Comparison & { low: number; high: number } {
   const runs: Comparison[] = [];
   for (let i = 0; i < PROCESSES; i++) {
-    const out = execFileSync(process.execPath, [...process.execArgv, fileURLToPath(import.meta.url), String(index)], { encoding: 'utf8' });
-    runs.push(JSON.parse(out) as Comparison);
+    const args = [...process.execArgv, '--expose-gc', fileURLToPath(import.meta.url), String(index)];
+    runs.push(JSON.parse(execFileSync(process.execPath, args, { encoding: 'utf8' })) as Comparison);
   }
   const ratios = runs.map((run) => run.ratio);
   return {
@@ -134,14 +137,15 @@ const range = ({ low, high }: { low: number; high: number }) => `  (${low.toFixe
 const child = process.argv[2];
 if (child !== undefined) {
   const found = CASES[Number(child)]!;
-  process.stdout.write(JSON.stringify(compare(found.size, ...found.sides())));
+  process.stdout.write(JSON.stringify(compare(found.size, found.sides())));
 } else {
-  console.log(`import: prepareImport against ${HISTORY.toLocaleString('en')} transactions, CPU time, medians of ${PROCESSES} processes`);
+  console.log(`import: prepareImport against ${HISTORY.toLocaleString('en')} transactions (the learner's index built every run), CPU time, sides in turns of blocks in ${PROCESSES} processes`);
   console.log(`load average at start: ${load()}`);
   console.log('rows     case           runs  prepareImport  papaparse  ratio  (range)');
   IMPORTS.forEach((found, index) => {
     const figures = measured(index);
-    const runs = String(RUNS.get(found.size)!.timed).padStart(4);
+    const { rounds, timed } = RUNS.get(found.size)!;
+    const runs = String(rounds * timed).padStart(4);
     console.log(`${found.size.toLocaleString('en').padEnd(9)}${found.label.padEnd(15)}${runs}${ms(figures.ours, 12)}${ms(figures.theirs, 8)}${figures.ratio.toFixed(2).padStart(7)}${range(figures)}`);
   });
   console.log(`readers: the same ${FORMAT_ROWS.toLocaleString('en')} rows, read without preview`);
