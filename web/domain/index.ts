@@ -26,7 +26,7 @@ export {
   todayIso,
 } from './cycle';
 export { readAmountInput } from './amount-input';
-export { readPercentInput, formatPercent, percentTotal } from './percent';
+export { readPercentInput, formatPercent, formatRate, percentTotal } from './percent';
 export { formatAmount, formatCount, formatEuros, formatSignedEuros } from './money';
 export { numberOf, textOf } from './field-value';
 export { summarizeCycle, type CycleSummary, type BudgetLine, type SubCategoryTotal } from './summary';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatPercent, percentTotal, readPercentInput } from './percent';
+import { formatPercent, formatRate, percentTotal, readPercentInput } from './percent';
 
 describe('readPercentInput', () => {
   it.each([
@@ -49,4 +49,17 @@ it.each([
   [[], 0],
 ])('percentTotal(%j) is %d', (values, total) => {
   expect(percentTotal(values)).toBe(total);
+});
+
+describe('formatRate', () => {
+  it.each([
+    [0.196, '20%'],
+    [0.125, '13%'],
+    [-0.125, '-12%'],
+    [-0.004, '0%'],
+    [-1.5, '-150%'],
+    [12.345, '1235%'],
+  ])('%s → %s', (rate, text) => {
+    expect(formatRate(rate)).toBe(text);
+  });
 });

@@ -22,3 +22,8 @@ export function formatPercent(value: number): string {
 export function percentTotal(values: readonly number[]): number {
   return Math.round(values.reduce((sum, value) => sum + value * 10, 0)) / 10;
 }
+
+/** A fraction as whole percent, halves rounded up: 0.125 → "13%", -0.125 → "-12%". */
+export function formatRate(rate: number): string {
+  return `${Math.round(rate * 100) + 0}%`;
+}

@@ -17,10 +17,10 @@ export {
   buildCategoryIndex,
   normalizeDescription,
   suggestCategory,
-  type CategoryCandidate,
   type CategoryIndex,
   type CategoryStatus,
   type CategorySuggestion,
 } from './learner';
+export type { CategoryCandidate } from './related';
 export { STATUS_ORDER, prepareImport, type ImportPreview, type ImportRow } from './preview';
 export { EMPTY_FILE_ERROR, PendingImport, READ_ERROR, type ImportMode } from './pending.svelte';

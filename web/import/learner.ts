@@ -1,16 +1,9 @@
 import type { Transaction } from '../domain';
-import { RelatedEntries } from './related';
+import { RelatedEntries, type CategoryCandidate } from './related';
 import { memoize } from './text';
 
 /** The basket proposed when the history teaches nothing; it teaches nothing either. */
 export const UNCATEGORIZED = 'Non catégorisé';
-
-export interface CategoryCandidate {
-  panier: string;
-  sousCategorie: string;
-  /** Teaching transactions with this normalised form and exactly this pair. */
-  count: number;
-}
 
 export interface CategoryIndex {
   /** Candidates by normalised form, iterated in first-seen order. */

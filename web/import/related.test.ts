@@ -1,6 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import type { CategoryCandidate } from './learner';
+import type { CategoryCandidate } from './related';
 import { RelatedEntries } from './related';
 
 /** The search as first written: every entry compared with the form. */

@@ -1,5 +1,12 @@
 import { ChildTable } from './children';
-import type { CategoryCandidate } from './learner';
+
+/** A basket and sub-category the history taught for one normalised description. */
+export interface CategoryCandidate {
+  panier: string;
+  sousCategorie: string;
+  /** Teaching transactions with this normalised form and exactly this pair. */
+  count: number;
+}
 
 /** Shorter entry names are never found by the fallback search. */
 const MIN_NAME_LENGTH = 4;

@@ -41,12 +41,7 @@ export async function call<T>(bridge: Bridge, request: BridgeRequest): Promise<T
   return reply as unknown as T;
 }
 
-const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 const UPDATE_NAME = /^([0-9]{1,15})\.update$/;
-
-export function isUuid(text: unknown): text is string {
-  return typeof text === 'string' && UUID.test(text);
-}
 
 /** `<sequence>.update`, zero-padded to 12 digits so names sort. */
 export function updateName(sequence: number): string {

@@ -1,10 +1,11 @@
 import * as Y from 'yjs';
 import type { Transaction } from '../domain';
-import { BridgeError, call, failureText, isUuid, sequenceOf, updateName, type Bridge } from './bridge';
+import { BridgeError, call, failureText, sequenceOf, updateName, type Bridge } from './bridge';
 import type { DocumentParts, RecordChanges } from './changes';
 import { open, seal, UnreadableFile } from './envelope';
 import { SyncedBudget } from './mapping';
 import { deriveKey, type SyncKey } from './passphrase';
+import { isUuid } from './uuid';
 
 export const OTHER_BUDGET = 'Ce dossier contient un autre budget : la synchronisation est refusée.';
 export const WRONG_PASSPHRASE = 'Phrase secrète incorrecte.';

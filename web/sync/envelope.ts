@@ -8,6 +8,7 @@
  *   sealed: key check 16 B | nonce 12 B | ciphertext with its tag (the header is its associated data)
  */
 import type { SyncKey } from './passphrase';
+import { uuidBytes } from './uuid';
 
 export const ENVELOPE_VERSION = 1;
 const MAGIC = [0x54, 0x42, 0x53, 0x59];
@@ -83,12 +84,6 @@ function header(kind: number, budgetId: string, length: number): Uint8Array {
   head.set(uuidBytes(budgetId), 6);
   new DataView(head.buffer).setUint32(22, length);
   return head;
-}
-
-/** A UUID's 16 bytes. */
-export function uuidBytes(uuid: string): Uint8Array {
-  const hex = uuid.replaceAll('-', '');
-  return Uint8Array.from({ length: 16 }, (_, i) => parseInt(hex.slice(i * 2, i * 2 + 2), 16));
 }
 
 async function sha256(bytes: Uint8Array): Promise<Uint8Array> {

@@ -1,4 +1,5 @@
-import { isUuid, sequenceOf, type Bridge, type BridgeRequest } from './bridge';
+import { sequenceOf, type Bridge, type BridgeRequest } from './bridge';
+import { isUuid } from './uuid';
 import { FILE_ROUTE, withFileRoute, type Fetch } from './file-route';
 
 type Failure = { error: string; message: string };

@@ -1,4 +1,4 @@
-import { uuidBytes } from './envelope';
+import { uuidBytes } from './uuid';
 
 /** PBKDF2-SHA256 rounds: the floor OWASP gives for it. */
 export const PBKDF2_ITERATIONS = 600_000;

@@ -24,8 +24,3 @@ export function readSyncSettings(): SyncSettings | null {
 export function writeSyncSettings(settings: SyncSettings): void {
   platform.localStorage()?.setItem(KEY, JSON.stringify(settings));
 }
-
-/** At start-up, once the store has painted: sync resumes in the background when this device left it on. */
-export function resumeSyncIfOn(): void {
-  if (readSyncSettings()?.on) void import('./client.svelte').then(({ sync }) => sync.resume());
-}
