@@ -10,8 +10,8 @@ import './svelte-runes';
 import { DEFAULT_CONFIG, MOIS, PANIERS, listCycles, summarizeCycle, type Transaction } from '../web/domain';
 
 const { BudgetStore } = await import('../web/store/store.svelte');
-const { SnapshotArchive } = await import('../web/store/snapshot-archive');
-const { documentText } = await import('../web/store/snapshot-text');
+const { RestorePointArchive } = await import('../web/store/restore-points');
+const { documentText } = await import('../web/store/document-text');
 
 const TRANSACTIONS = 100_000;
 const DELETED = 10_000;
@@ -40,14 +40,14 @@ function makeTransactions(): Transaction[] {
 const transactions = makeTransactions();
 const document = { version: 1, transactions, config: DEFAULT_CONFIG, importedHashes: [] };
 const backend = { load: async () => document, save: async () => {} };
-const store = new BudgetStore(backend, new SnapshotArchive());
+const store = new BudgetStore(backend, new RestorePointArchive());
 await store.init();
 
 const undoTimes: number[] = [];
 const undoAndDeriveTimes: number[] = [];
 for (let run = 0; run < RUNS; run++) {
   const deleted = new Set(store.transactions.slice(run * DELETED, (run + 1) * DELETED));
-  store.replaceAll(store.transactions.filter((t) => !deleted.has(t)));
+  store.removeMany([...deleted]);
   let start = performance.now();
   store.undo();
   undoTimes.push(performance.now() - start);
@@ -95,9 +95,9 @@ for (let run = 0; run < RUNS; run++) {
   textCpu.push(cpuMs(cpu));
   stretches.push(await longestStretch(() => documentText(state)));
   start = performance.now();
-  await store.keepSnapshot('avant réinitialisation');
+  await store.keepRestorePoint('avant réinitialisation');
   wholeTimes.push(performance.now() - start);
-  if (text.length === 0) throw new Error('empty snapshot');
+  if (text.length === 0) throw new Error('empty restore point');
 }
 console.log(
   `restore point of ${TRANSACTIONS} transactions: its text holds the page's thread at most ${median(stretches).toFixed(1)} ms at a time ` +

@@ -4,7 +4,7 @@
 //   npx tsx bench/host/make-document.ts <size> <file.json>
 import { writeFileSync } from 'node:fs';
 import { DEFAULT_CONFIG, cycleLabel, type Transaction } from '../../web/domain';
-import { DOCUMENT_VERSION, snapshot, type BudgetDocument } from '../../web/store/document';
+import { DOCUMENT_VERSION, deepCopy, type BudgetDocument } from '../../web/store/document';
 import { makeHistory } from '../revolut';
 
 const [size, file] = [Number(process.argv[2]), process.argv[3]];
@@ -36,7 +36,7 @@ const transactions: Transaction[] = merchants.map((m, i) => {
 const document: BudgetDocument = {
   version: DOCUMENT_VERSION,
   transactions,
-  config: snapshot(DEFAULT_CONFIG),
+  config: deepCopy(DEFAULT_CONFIG),
   importedHashes,
 };
 writeFileSync(file, JSON.stringify(document));

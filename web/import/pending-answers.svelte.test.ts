@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_CONFIG } from '../domain';
-import { BudgetStore, SnapshotArchive } from '../store';
+import { BudgetStore, RestorePointArchive } from '../store';
 import { answersOf } from './answers';
 import { PendingImport } from './pending.svelte';
 
@@ -17,7 +17,7 @@ async function pendingWith(config: object = DEFAULT_CONFIG) {
   const store = new BudgetStore({
     load: async () => ({ version: 1, transactions: [], config: config as typeof DEFAULT_CONFIG, importedHashes: [] }),
     save: async (document) => void saved.push(document),
-  }, new SnapshotArchive());
+  }, new RestorePointArchive());
   await store.init();
   return { store, pending: new PendingImport(store), saved };
 }

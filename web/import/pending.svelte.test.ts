@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_CONFIG, type Transaction } from '../domain';
 import { platform } from '../platform';
-import { BudgetStore, SnapshotArchive } from '../store';
+import { BudgetStore, RestorePointArchive } from '../store';
 import { PendingImport } from './pending.svelte';
 
 const fixtureBytes = (name: string) => readFileSync(new URL(`./fixtures/${name}`, import.meta.url));
@@ -16,7 +16,7 @@ async function pendingWith(transactions: Transaction[] = [], importedHashes: str
   const store = new BudgetStore({
     load: async () => ({ version: 1, transactions, config: DEFAULT_CONFIG, importedHashes }),
     save: async () => {},
-  }, new SnapshotArchive());
+  }, new RestorePointArchive());
   await store.init();
   return { store, pending: new PendingImport(store), commit: vi.spyOn(store, 'commitImport') };
 }

@@ -1,6 +1,6 @@
 import { cycleLabel, cycleStartDay } from '../domain';
 import { platform } from '../platform';
-import { snapshot, type BudgetStore, type DateRange } from '../store';
+import { deepCopy, type BudgetStore, type DateRange } from '../store';
 import { answersOf } from './answers';
 import { decodeStatement } from './encoding';
 import type { CsvMapping, DateOrder, ImportQuestion } from './format';
@@ -182,7 +182,7 @@ export class PendingImport {
     if (!preview) return;
     // The start day may have changed since the preview was made.
     const startDay = cycleStartDay(this.#store.config);
-    const rows = snapshot(this.#visibleRows).map((row) => ({ ...row, cycle: cycleLabel(row.date, startDay) }));
+    const rows = deepCopy(this.#visibleRows).map((row) => ({ ...row, cycle: cycleLabel(row.date, startDay) }));
     this.#store.commitImport(rows, this.#mode === 'replace' ? periodOf(preview) : undefined);
     this.#success = `${rows.length} transactions importées.`;
     this.#close();

@@ -1,5 +1,5 @@
 import { DEFAULT_CONFIG, todayIso } from '../domain';
-import { DOCUMENT_VERSION, snapshot, type BudgetDocument } from './document';
+import { DOCUMENT_VERSION, deepCopy, type BudgetDocument } from './document';
 import { jsonText } from './json-text';
 
 export const BACKUP_MEDIA_TYPE = 'application/json';
@@ -23,7 +23,7 @@ export function parseDocument(text: string): BudgetDocument {
   return {
     version: typeof value.version === 'number' ? value.version : DOCUMENT_VERSION,
     transactions: value.transactions,
-    config: value.config ?? snapshot(DEFAULT_CONFIG),
+    config: value.config ?? deepCopy(DEFAULT_CONFIG),
     importedHashes: Array.isArray(value.importedHashes) ? value.importedHashes : [],
   } as BudgetDocument;
 }

@@ -9,8 +9,8 @@ const STORE = 'app';
 const KEY = 'data';
 // Beside the document, never instead of it: the dashboard's figures, written with every save.
 const FIRST_PAINT_KEY = 'first-paint';
-export const SNAPSHOT_INFO_STORE = 'snapshots';
-export const SNAPSHOT_DOCUMENT_STORE = 'snapshot-documents';
+export const RESTORE_POINT_INFO_STORE = 'snapshots';
+export const RESTORE_POINT_DOCUMENT_STORE = 'snapshot-documents';
 
 /**
  * The one record of the page's IndexedDB that holds the whole document, and
@@ -61,10 +61,10 @@ export function openDatabase(): Promise<IDBDatabase> {
     const db = request.result;
     if (!db.objectStoreNames.contains(STORE)) db.createObjectStore(STORE);
     // Restore points: a small description each, listed without reading the documents beside it.
-    if (!db.objectStoreNames.contains(SNAPSHOT_INFO_STORE)) {
-      db.createObjectStore(SNAPSHOT_INFO_STORE, { keyPath: 'id', autoIncrement: true });
+    if (!db.objectStoreNames.contains(RESTORE_POINT_INFO_STORE)) {
+      db.createObjectStore(RESTORE_POINT_INFO_STORE, { keyPath: 'id', autoIncrement: true });
     }
-    if (!db.objectStoreNames.contains(SNAPSHOT_DOCUMENT_STORE)) db.createObjectStore(SNAPSHOT_DOCUMENT_STORE);
+    if (!db.objectStoreNames.contains(RESTORE_POINT_DOCUMENT_STORE)) db.createObjectStore(RESTORE_POINT_DOCUMENT_STORE);
   };
   return settled(request);
 }

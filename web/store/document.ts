@@ -19,7 +19,7 @@ export interface BudgetDocument {
  * own list rather than the call stack, so that any depth the database could
  * store is copied.
  */
-export function snapshot<T>(value: T): T {
+export function deepCopy<T>(value: T): T {
   const holder: Record<string, unknown> = { value };
   const pending: [Record<string, unknown>, string][] = [[holder, 'value']];
   for (let next = pending.pop(); next; next = pending.pop()) {
@@ -48,7 +48,7 @@ export function freshDocument(): BudgetDocument {
   return {
     version: DOCUMENT_VERSION,
     transactions: [...SEED_TRANSACTIONS],
-    config: snapshot(DEFAULT_CONFIG),
+    config: deepCopy(DEFAULT_CONFIG),
     importedHashes: [],
   };
 }
@@ -72,7 +72,7 @@ export function withUsableStartDay(config: BudgetConfig): { config: BudgetConfig
 export function readState(document: Partial<BudgetDocument>): { state: DocumentState; startDayReset: boolean } {
   const { config, dropped } = isRecord(document.config)
     ? withUsableStartDay(document.config as BudgetConfig)
-    : { config: snapshot(DEFAULT_CONFIG), dropped: false };
+    : { config: deepCopy(DEFAULT_CONFIG), dropped: false };
   const transactions = Array.isArray(document.transactions)
     ? document.transactions.filter((t): t is Transaction => isRecord(t))
     : [];

@@ -13,7 +13,7 @@ import {
 import { platform } from '../platform';
 import { LocalDatabase, openDatabase } from './database';
 import type { BudgetDocument } from './document';
-import { SnapshotArchive } from './snapshot-archive';
+import { RestorePointArchive } from './restore-points';
 import { BudgetStore } from './store.svelte';
 
 const TODAY = new Date(2025, 3, 10); // in the cycle "2025 avril" (27 March – 26 April)
@@ -43,7 +43,7 @@ function dashboardOf(store: BudgetStore) {
 }
 
 async function started(): Promise<BudgetStore> {
-  const store = new BudgetStore(new LocalDatabase(), new SnapshotArchive());
+  const store = new BudgetStore(new LocalDatabase(), new RestorePointArchive());
   await store.init();
   return store;
 }
@@ -56,7 +56,7 @@ function startedHeld() {
   const load = database.load.bind(database);
   vi.spyOn(database, 'load').mockImplementation(() => held.then(load));
   const asked = vi.spyOn(database, 'loadFirstPaint');
-  const store = new BudgetStore(database, new SnapshotArchive());
+  const store = new BudgetStore(database, new RestorePointArchive());
   const init = store.init();
   // Settles once the store has taken or refused the first-paint record.
   const firstPaintRead = (asked.mock.results[0]!.value as Promise<unknown>).then(() => {});
@@ -88,7 +88,7 @@ describe('first paint', () => {
     ['after an edit', (s) => s.update(s.transactions[1]!, { montant: -900 })],
     ['after a deletion', (s) => s.removeMany([s.transactions[0]!])],
     ['after a restore', (s) => s.restore({ ...DOCUMENT, transactions: [record('seul', '2025 mars', 50, 'Revenus')] })],
-    ['after new targets', (s) => s.setCibles({ Besoin: 50, Envie: 10, Développement: 10, Épargne: 30 })],
+    ['after new targets', (s) => s.setTargets({ Besoin: 50, Envie: 10, Développement: 10, Épargne: 30 })],
     ['after a new cycle start day', (s) => s.setCycleStartDay(5)],
   ])('%s, paints what the dashboard shows once the document is read', async (_, change) => {
     await new LocalDatabase().save(DOCUMENT);

@@ -1,8 +1,8 @@
 import { platform } from '../platform';
 import { LocalDatabase } from './database';
-import { SnapshotArchive } from './snapshot-archive';
+import { RestorePointArchive } from './restore-points';
 import { BudgetStore } from './store.svelte';
-import { WorkerDatabase, WorkerSnapshotArchive } from './worker-database';
+import { WorkerDatabase, WorkerRestorePointArchive } from './worker-database';
 
 export {
   BudgetStore,
@@ -15,12 +15,12 @@ export {
   type RestoreReport,
 } from './store.svelte';
 export { LocalDatabase } from './database';
-export { SnapshotArchive, UNREADABLE_SNAPSHOT, type RestorePoint } from './snapshot-archive';
+export { RestorePointArchive, UNREADABLE_RESTORE_POINT, type RestorePoint } from './restore-points';
 export { readLegacyStorage } from './legacy';
 export {
   DOCUMENT_VERSION,
   SEED_TRANSACTIONS,
-  snapshot,
+  deepCopy,
   type BudgetDocument,
 } from './document';
 export { newId } from './ids';
@@ -33,7 +33,7 @@ const worker = typeof Worker === 'function' ? new WorkerDatabase() : undefined;
 /** The page's one store; it saves, and keeps restore points, through a worker where the page can start one. */
 export const store = new BudgetStore(
   worker ?? new LocalDatabase(),
-  worker ? new WorkerSnapshotArchive(worker) : new SnapshotArchive(),
+  worker ? new WorkerRestorePointArchive(worker) : new RestorePointArchive(),
 );
 
 // A change made just before the window closes must still reach the database.

@@ -4,7 +4,7 @@ import { DEFAULT_CONFIG } from '../domain';
 import { platform } from '../platform';
 import { LocalDatabase } from './database';
 import type { BudgetDocument } from './document';
-import { SnapshotArchive } from './snapshot-archive';
+import { RestorePointArchive } from './restore-points';
 import { BudgetStore } from './store.svelte';
 
 const T1 = { id: 'a', date: '2024-03-01', cycle: '2024 mars', description: 'Loyer', montant: -800, panier: 'Besoin', sousCategorie: 'Logement' };
@@ -36,7 +36,7 @@ beforeEach(() => {
 afterEach(() => vi.restoreAllMocks());
 
 async function started() {
-  const store = new BudgetStore(new LocalDatabase(), new SnapshotArchive());
+  const store = new BudgetStore(new LocalDatabase(), new RestorePointArchive());
   await store.init();
   return store;
 }

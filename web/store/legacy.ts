@@ -1,6 +1,6 @@
 import { DEFAULT_CONFIG } from '../domain';
 import { platform } from '../platform';
-import { DOCUMENT_VERSION, snapshot, type BudgetDocument } from './document';
+import { DOCUMENT_VERSION, deepCopy, type BudgetDocument } from './document';
 
 const TRANSACTIONS_KEY = 'tallybook.transactions.v1';
 const CONFIG_KEY = 'tallybook.config.v1';
@@ -22,7 +22,7 @@ export function readLegacyStorage(): BudgetDocument | undefined {
     return {
       version: DOCUMENT_VERSION,
       transactions: parsed,
-      config: config ? JSON.parse(config) : snapshot(DEFAULT_CONFIG),
+      config: config ? JSON.parse(config) : deepCopy(DEFAULT_CONFIG),
       importedHashes: imported ? JSON.parse(imported) : [],
     };
   } catch {

@@ -4,13 +4,13 @@
 // same records in the same places and a save sends only what changed.
 import { LocalDatabase } from './database';
 import { DeltaDecoder, type DocumentDelta } from './document-delta';
-import { SnapshotArchive, type SnapshotFacts } from './snapshot-archive';
+import { RestorePointArchive, type RestorePointFacts } from './restore-points';
 
 export type WorkerRequest =
   | ({ id: number } & (
       | { kind: 'load' }
       | ({ kind: 'save' } & DocumentDelta)
-      | ({ kind: 'snapshot'; facts: SnapshotFacts } & DocumentDelta)
+      | ({ kind: 'restore-point'; facts: RestorePointFacts } & DocumentDelta)
     ))
   // New records, or the leading hashes, sent ahead of the save or restore point that lists them; no reply.
   | { kind: 'records'; fresh: DocumentDelta['fresh'] }
@@ -22,7 +22,7 @@ export interface WorkerReply {
 
 const decoder = new DeltaDecoder();
 const database = new LocalDatabase();
-const archive = new SnapshotArchive();
+const archive = new RestorePointArchive();
 let last: Promise<unknown> = Promise.resolve();
 
 self.onmessage = ({ data }: MessageEvent<WorkerRequest>) => {

@@ -3,8 +3,8 @@ import { DEFAULT_CONFIG, cycleStartDay, type Transaction } from '../domain';
 import { platform } from '../platform';
 import { serializeDocument } from './backup';
 import { freshDocument, type BudgetDocument } from './document';
-import type { RestorePoint, SnapshotFacts } from './snapshot-archive';
-import { SLICE, documentText } from './snapshot-text';
+import type { RestorePoint, RestorePointFacts } from './restore-points';
+import { SLICE, documentText } from './document-text';
 import { BudgetStore, UNDO_STEPS, type CommitRow } from './store.svelte';
 
 function fakeBackend(stored?: BudgetDocument | Error) {
@@ -27,9 +27,9 @@ function row(date: string, hash: string): CommitRow {
 
 function fakeArchive() {
   return {
-    keep: vi.fn(async (_text: string, _facts: SnapshotFacts) => {}),
+    keep: vi.fn(async (_text: string, _facts: RestorePointFacts) => {}),
     // As the page-side archive does: the document's text, then `keep`.
-    async keepDocument(document: BudgetDocument, facts: SnapshotFacts) {
+    async keepDocument(document: BudgetDocument, facts: RestorePointFacts) {
       await this.keep(await documentText(document), facts);
     },
     list: vi.fn(async (): Promise<RestorePoint[]> => []),
@@ -67,16 +67,6 @@ describe('operations', () => {
     expect(Object.keys(store.transactions[1])[0]).toBe('id');
     expect(Object.keys(store.transactions[0]).at(-1)).toBe('id');
     expect(before.map((t) => t.id)).toEqual(['a']);
-  });
-
-  it('remove drops every record sharing the id and saves even when none matched', async () => {
-    const { store, backend } = await storeWith([record('a', '1'), record('b', '2'), record('a', '3')]);
-    store.remove('a');
-    expect(store.transactions.map((t) => t.date)).toEqual(['2']);
-    store.remove('zzz');
-    expect(store.transactions.map((t) => t.date)).toEqual(['2']);
-    await vi.advanceTimersByTimeAsync(250);
-    expect(backend.save).toHaveBeenCalledTimes(1);
   });
 
   it('commitImport with a range drops both bounds inclusive, puts new rows first in order', async () => {
@@ -124,7 +114,7 @@ describe('operations', () => {
 
   it('resetToSeed empties transactions and hashes and keeps the targets', async () => {
     const { store } = await storeWith([record('a', '2024-01-01')], ['h']);
-    store.setCibles({ Besoin: 50 });
+    store.setTargets({ Besoin: 50 });
     store.resetToSeed();
     expect(store.transactions).toEqual([]);
     expect(store.importedHashes).toEqual([]);
@@ -194,11 +184,11 @@ describe('saving', () => {
   // Uncopied, so that a save does not hold the page: later changes replace the parts rather than change them.
   it('hands over a document that later changes do not reach', async () => {
     const { store, backend } = await storeWith([record('a', '2024-01-01')]);
-    store.setCibles({ Besoin: 10 });
+    store.setTargets({ Besoin: 10 });
     await vi.advanceTimersByTimeAsync(250);
     const written = structuredClone(backend.save.mock.calls[0][0]);
     const handed = backend.save.mock.calls[0][0];
-    store.setCibles({ Besoin: 99 });
+    store.setTargets({ Besoin: 99 });
     store.update(store.transactions[0], { montant: -7 });
     store.add(record('b', '2024-01-02'));
     expect(handed).toEqual(written);
@@ -208,12 +198,12 @@ describe('saving', () => {
     const log = vi.spyOn(console, 'error').mockImplementation(() => {});
     const { store, backend } = await storeWith([]);
     backend.save.mockRejectedValueOnce(new Error('disque plein'));
-    store.remove('x');
+    store.setTargets({ Besoin: 1 });
     await vi.advanceTimersByTimeAsync(250);
     expect(log).toHaveBeenCalledWith('Sauvegarde échouée', expect.any(Error));
     expect(store.saveFailed).toBe(true);
 
-    store.remove('y');
+    store.setTargets({ Besoin: 2 });
     await vi.advanceTimersByTimeAsync(250);
     expect(store.saveFailed).toBe(false);
     expect(log).toHaveBeenCalledTimes(1);
@@ -225,7 +215,7 @@ describe('saving', () => {
     backend.save.mockImplementationOnce(() => {
       throw new RangeError('Maximum call stack size exceeded');
     });
-    store.remove('x');
+    store.setTargets({ Besoin: 1 });
     await vi.advanceTimersByTimeAsync(250);
     expect(store.saveFailed).toBe(true);
     await expect(store.flush()).resolves.toBeUndefined();
@@ -233,7 +223,7 @@ describe('saving', () => {
 
   it('flush starts the pending write at once and waits for it', async () => {
     const { store, backend } = await storeWith([]);
-    store.remove('x');
+    store.setTargets({ Besoin: 1 });
     await store.flush();
     expect(backend.save).toHaveBeenCalledTimes(1);
     await vi.advanceTimersByTimeAsync(1000);
@@ -377,10 +367,9 @@ describe('undo and redo', () => {
 
   it.each<[string, (store: Store) => void, string, boolean]>([
     ['add', (s) => s.add({ date: '2024-05-01', cycle: '', description: 'n', montant: 1, panier: 'Revenus', sousCategorie: 'Vente' }), 'Opération ajoutée', false],
-    ['remove', (s) => s.remove('b'), '1 opération supprimée', true],
-    ['replaceAll shorter', (s) => s.replaceAll([T[2]]), '2 opérations supprimées', true],
-    ['replaceAll reordered', (s) => s.replaceAll([T[2], T[1], T[0]]), 'Opérations modifiées', false],
-    ['setCibles', (s) => s.setCibles({ Besoin: 1 }), 'Cibles modifiées', false],
+    ['removeMany one', (s) => s.removeMany([s.transactions[1]]), '1 opération supprimée', true],
+    ['removeMany two', (s) => s.removeMany(s.transactions.slice(0, 2)), '2 opérations supprimées', true],
+    ['setTargets', (s) => s.setTargets({ Besoin: 1 }), 'Cibles modifiées', false],
     ['setCycleStartDay', (s) => s.setCycleStartDay(1), 'Cycles recalculés', false],
     ['resetToSeed', (s) => s.resetToSeed(), '3 opérations supprimées', true],
     ['commitImport added', (s) => s.commitImport([row('2024-03-02', 'h2')]), '1 opération importée', false],
@@ -410,16 +399,14 @@ describe('undo and redo', () => {
 
   it('walks back and forth through several steps; a new change drops the redo steps', async () => {
     const { store } = await storeWith(T);
-    store.remove('a');
-    store.remove('b');
-    store.remove('c');
+    for (const id of ['a', 'b', 'c']) store.removeMany(store.transactions.filter((t) => t.id === id));
     store.undo();
     store.undo();
     expect(store.transactions.map((t) => t.id)).toEqual(['b', 'c']);
     store.redo();
     expect(store.transactions.map((t) => t.id)).toEqual(['c']);
 
-    store.setCibles({ Besoin: 3 });
+    store.setTargets({ Besoin: 3 });
     expect(store.canRedo).toBe(false);
     store.redo();
     expect(store.config.cibles).toEqual({ Besoin: 3 });
@@ -434,7 +421,7 @@ describe('undo and redo', () => {
 
   it(`keeps the last ${UNDO_STEPS} steps and no more`, async () => {
     const { store } = await storeWith([]);
-    for (let i = 1; i <= UNDO_STEPS + 5; i++) store.setCibles({ Besoin: i });
+    for (let i = 1; i <= UNDO_STEPS + 5; i++) store.setTargets({ Besoin: i });
     let undone = 0;
     for (; store.canUndo; undone++) store.undo();
     expect(undone).toBe(UNDO_STEPS);
@@ -455,7 +442,7 @@ describe('restore points', () => {
     const points: RestorePoint[] = [{ id: 1, readable: true, takenAt: 1_700_000_000_000, cause: 'avant restauration', count: 1 }];
     archive.list.mockResolvedValue(points);
 
-    await store.keepSnapshot('avant restauration');
+    await store.keepRestorePoint('avant restauration');
     const [text, facts] = archive.keep.mock.calls[0];
     expect(text).toBe(JSON.stringify(store.document()));
     expect(facts).toEqual({ takenAt: 1_700_000_000_000, cause: 'avant restauration', count: 1 });
@@ -466,18 +453,18 @@ describe('restore points', () => {
     const many = Array.from({ length: SLICE + 1 }, (_, i) => record(`r${i}`, '2024-03-01'));
     const { store, archive } = await storeWith(many);
     const expected = JSON.stringify(store.document());
-    const kept = store.keepSnapshot('avant suppression groupée');
+    const kept = store.keepRestorePoint('avant suppression groupée');
     store.removeMany(store.transactions.slice(0, 10));
     await vi.runAllTimersAsync();
     await kept;
     expect(archive.keep.mock.calls[0]).toEqual([expected, expect.objectContaining({ count: SLICE + 1 })]);
   });
 
-  it('a failed snapshot rejects with its error and leaves the document and its saves alone', async () => {
+  it('a failed restore point rejects with its error and leaves the document and its saves alone', async () => {
     const { store, backend, archive } = await storeWith([record('a', '2024-03-01')]);
     const quota = new DOMException('quota', 'QuotaExceededError');
     archive.keep.mockRejectedValue(quota);
-    await expect(store.keepSnapshot('avant réinitialisation')).rejects.toBe(quota);
+    await expect(store.keepRestorePoint('avant réinitialisation')).rejects.toBe(quota);
     expect(store.transactions.map((t) => t.id)).toEqual(['a']);
     expect(store.canUndo).toBe(false);
     await vi.advanceTimersByTimeAsync(1000);
@@ -487,7 +474,7 @@ describe('restore points', () => {
   it('restoring one is an undoable change; an unreadable one is never read', async () => {
     const { store, archive } = await storeWith([record('a', '2024-03-01')]);
     archive.read.mockResolvedValueOnce(JSON.stringify({ version: 1, transactions: [record('s', '2023-01-01')], config: DEFAULT_CONFIG, importedHashes: [] }));
-    store.restoreSnapshot(await store.readSnapshot(7));
+    store.applyRestorePoint(await store.readRestorePoint(7));
     expect(archive.read).toHaveBeenCalledWith(7);
     expect(store.transactions.map((t) => t.id)).toEqual(['s']);
     expect(store.lastChange).toEqual({ label: 'Point de restauration rétabli', destructive: true });
@@ -495,9 +482,9 @@ describe('restore points', () => {
     expect(store.transactions.map((t) => t.id)).toEqual(['a']);
 
     archive.read.mockResolvedValueOnce('{"tronqué');
-    await expect(store.readSnapshot(8)).rejects.toThrow();
+    await expect(store.readRestorePoint(8)).rejects.toThrow();
     archive.read.mockResolvedValueOnce('{"version": 1}');
-    await expect(store.readSnapshot(8)).rejects.toThrow('« transactions » manquant');
+    await expect(store.readRestorePoint(8)).rejects.toThrow('« transactions » manquant');
   });
 });
 

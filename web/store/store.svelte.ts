@@ -8,14 +8,14 @@ import {
 import { platform } from '../platform';
 import { parseDocument, serializeDocument } from './backup';
 import type { LocalDatabase } from './database';
-import type { RestorePoint, SnapshotArchive } from './snapshot-archive';
+import type { RestorePoint, RestorePointArchive } from './restore-points';
 import {
   DOCUMENT_VERSION,
   SEED_TRANSACTIONS,
   freshDocument,
   isRecord,
   readState,
-  snapshot,
+  deepCopy,
   type BudgetDocument,
   type DocumentState,
 } from './document';
@@ -39,7 +39,7 @@ export interface DateRange {
 
 // A backend without a first-paint record starts as it always did: from the document.
 type Backend = Pick<LocalDatabase, 'load' | 'save'> & Partial<Pick<LocalDatabase, 'loadFirstPaint'>>;
-type Archive = Pick<SnapshotArchive, 'keepDocument' | 'list' | 'read'>;
+type Archive = Pick<RestorePointArchive, 'keepDocument' | 'list' | 'read'>;
 
 export type { DocumentState } from './document';
 
@@ -76,7 +76,7 @@ export type ImportAnswerKind = 'etatsReleve' | 'ordreDatesQif' | 'correspondance
  */
 export class BudgetStore {
   #transactions = $state.raw<Transaction[]>([]);
-  #config = $state.raw<BudgetConfig>(snapshot(DEFAULT_CONFIG));
+  #config = $state.raw<BudgetConfig>(deepCopy(DEFAULT_CONFIG));
   #importedHashes = $state.raw<string[]>([]);
   #ready = $state(false);
   #firstPaint = $state.raw<FirstPaint | undefined>(undefined);
@@ -182,10 +182,6 @@ export class BudgetStore {
     });
   }
 
-  remove(id: string): void {
-    this.replaceAll(this.#transactions.filter((t) => t.id !== id));
-  }
-
   /**
    * Changes the fields of each listed record, keeping its place and id. Records
    * are told apart by identity (restored ids may be missing or shared); one no
@@ -220,7 +216,8 @@ export class BudgetStore {
     return removed;
   }
 
-  setCibles(cibles: Record<string, number>): void {
+  /** The target share of each basket, in percent of income. */
+  setTargets(cibles: Record<string, number>): void {
     this.#change({ config: { ...this.#config, cibles } }, { label: 'Cibles modifiées', destructive: false });
   }
 
@@ -245,14 +242,6 @@ export class BudgetStore {
     // Keys are file texts: defined as members, so that none can reach the prototype.
     const merged = Object.fromEntries([...Object.entries(kept as object), ...Object.entries(answers)]);
     this.#change({ config: { ...this.#config, [kind]: merged } }, { label: 'Réponse d’import enregistrée', destructive: false });
-  }
-
-  replaceAll(list: Transaction[]): void {
-    const removed = this.#transactions.length - list.length;
-    this.#change(
-      { transactions: list },
-      removed > 0 ? removedChange(removed) : { label: 'Opérations modifiées', destructive: false },
-    );
   }
 
   resetToSeed(): void {
@@ -367,7 +356,7 @@ export class BudgetStore {
    * ("avant restauration"). Rejects when it could not be written (quota):
    * the document is left as it is and the caller decides whether to go on.
    */
-  async keepSnapshot(cause: string): Promise<void> {
+  async keepRestorePoint(cause: string): Promise<void> {
     const facts = { takenAt: platform.now().getTime(), cause, count: this.#transactions.length };
     // The state's own parts: they are never changed in place, so nothing is copied first.
     await this.#archive.keepDocument({ version: DOCUMENT_VERSION, ...this.#state() }, facts);
@@ -380,12 +369,12 @@ export class BudgetStore {
   }
 
   /** A restore point's document; throws when it is unreadable. */
-  async readSnapshot(id: number): Promise<BudgetDocument> {
+  async readRestorePoint(id: number): Promise<BudgetDocument> {
     return parseDocument(await this.#archive.read(id));
   }
 
-  /** Replaces the state by a restore point's document, read by `readSnapshot`. */
-  restoreSnapshot(document: BudgetDocument): void {
+  /** Replaces the state by a restore point's document, read by `readRestorePoint`. */
+  applyRestorePoint(document: BudgetDocument): void {
     this.#change(readState(document).state, { label: 'Point de restauration rétabli', destructive: true });
   }
 
@@ -393,9 +382,9 @@ export class BudgetStore {
   document(): BudgetDocument {
     return {
       version: DOCUMENT_VERSION,
-      transactions: snapshot(this.#transactions),
-      config: snapshot(this.#config),
-      importedHashes: snapshot(this.#importedHashes),
+      transactions: deepCopy(this.#transactions),
+      config: deepCopy(this.#config),
+      importedHashes: deepCopy(this.#importedHashes),
     };
   }
 

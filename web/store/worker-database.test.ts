@@ -5,7 +5,7 @@ import { platform } from '../platform';
 import { LocalDatabase } from './database';
 import type { WorkerReply, WorkerRequest } from './save-worker';
 import { DeltaDecoder } from './document-delta';
-import { WorkerDatabase, WorkerSnapshotArchive } from './worker-database';
+import { WorkerDatabase, WorkerRestorePointArchive } from './worker-database';
 
 const stored = { version: 1, transactions: [], config: DEFAULT_CONFIG, importedHashes: [] };
 
@@ -104,13 +104,13 @@ describe('WorkerDatabase', () => {
   it('sends a restore point as numbers of the records the worker holds plus the new ones, with its facts; a refusal rejects', async () => {
     await new LocalDatabase().save(stored);
     const sent: WorkerRequest[] = [];
-    vi.stubGlobal('Worker', answering((r) => (sent.push(r), r.kind === 'snapshot' && sent.length === 3 ? { error: 'QuotaExceededError' } : {})));
+    vi.stubGlobal('Worker', answering((r) => (sent.push(r), r.kind === 'restore-point' && sent.length === 3 ? { error: 'QuotaExceededError' } : {})));
     const database = new WorkerDatabase();
     const read = (await database.load())!;
     const record = { id: 'a', date: '', cycle: '', description: 'a', montant: -1, panier: 'Envie', sousCategorie: 'Autre' };
     const facts = { takenAt: 1, cause: 'avant restauration', count: 1 };
     const next = { ...read, transactions: [record] };
-    const archive = new WorkerSnapshotArchive(database);
+    const archive = new WorkerRestorePointArchive(database);
     await archive.keepDocument(next, facts);
     await expect(archive.keepDocument(next, facts)).rejects.toThrow('QuotaExceededError');
     await archive.keepDocument(next, facts);
@@ -118,8 +118,8 @@ describe('WorkerDatabase', () => {
     const decoder = new DeltaDecoder();
     decoder.seed(read);
     const [, first, second, third] = sent;
-    expect(first).toMatchObject({ kind: 'snapshot', facts });
-    if (first?.kind !== 'snapshot' || second?.kind !== 'snapshot' || third?.kind !== 'snapshot') throw new Error('not snapshots');
+    expect(first).toMatchObject({ kind: 'restore-point', facts });
+    if (first?.kind !== 'restore-point' || second?.kind !== 'restore-point' || third?.kind !== 'restore-point') throw new Error('not restore points');
     expect(decoder.decode(first)).toEqual(next);
     // Known records go by number; after a refusal the worker may lack them, so they go again.
     expect([second.fresh.length, third.fresh.length]).toEqual([0, 1]);

@@ -3,13 +3,13 @@ import { inSlices, leadingParts } from '../slices';
 import { LocalDatabase } from './database';
 import type { BudgetDocument } from './document';
 import { DeltaEncoder } from './document-delta';
-import { SnapshotArchive, type SnapshotFacts } from './snapshot-archive';
+import { RestorePointArchive, type RestorePointFacts } from './restore-points';
 import type { WorkerReply, WorkerRequest } from './save-worker';
 
 type Request =
   | { kind: 'load' }
   | { kind: 'save'; document: BudgetDocument }
-  | { kind: 'snapshot'; document: BudgetDocument; facts: SnapshotFacts };
+  | { kind: 'restore-point'; document: BudgetDocument; facts: RestorePointFacts };
 
 /** New records per message to the worker: a part's copy takes a few ms of the page's thread. */
 const RECORDS_PER_PART = 2000;
@@ -61,8 +61,8 @@ export class WorkerDatabase {
   }
 
   /** Keeps `document` as a restore point; the worker writes its text. */
-  snapshot(document: BudgetDocument, facts: SnapshotFacts): Promise<void> {
-    return this.#send({ kind: 'snapshot', document, facts });
+  keepRestorePoint(document: BudgetDocument, facts: RestorePointFacts): Promise<void> {
+    return this.#send({ kind: 'restore-point', document, facts });
   }
 
   async #send(request: Request & { document: BudgetDocument }): Promise<void> {
@@ -101,7 +101,7 @@ export class WorkerDatabase {
     const importedHashes = hashes && (await postAhead(worker, hashes, HASHES_PER_PART, (part) => ({ kind: 'hashes', hashes: part })));
     const rest = { ...delta, fresh, importedHashes };
     worker.postMessage(
-      (request.kind === 'save' ? { id, kind: 'save', ...rest } : { id, kind: 'snapshot', facts: request.facts, ...rest }) satisfies WorkerRequest,
+      (request.kind === 'save' ? { id, kind: 'save', ...rest } : { id, kind: 'restore-point', facts: request.facts, ...rest }) satisfies WorkerRequest,
     );
   }
 
@@ -144,12 +144,12 @@ async function postAhead<T>(worker: Worker, list: T[], size: number, message: (p
 }
 
 /** Restore points taken by the save worker, which already holds the document's records. */
-export class WorkerSnapshotArchive extends SnapshotArchive {
+export class WorkerRestorePointArchive extends RestorePointArchive {
   constructor(private readonly database: WorkerDatabase) {
     super();
   }
 
-  override keepDocument(document: BudgetDocument, facts: SnapshotFacts): Promise<void> {
-    return this.database.snapshot(document, facts);
+  override keepDocument(document: BudgetDocument, facts: RestorePointFacts): Promise<void> {
+    return this.database.keepRestorePoint(document, facts);
   }
 }

@@ -12,7 +12,7 @@ function tx(cycle: string, panier: string, montant: number, sousCategorie = 'Aut
 }
 
 function show(transactions: Transaction[]) {
-  store.replaceAll(transactions);
+  store.restore({ ...store.document(), transactions });
   render(DashboardView);
 }
 
@@ -24,7 +24,7 @@ const emptyState = () => screen.queryByText('Aucune donnée sur ce cycle');
 
 beforeEach(() => {
   vi.spyOn(platform, 'now').mockReturnValue(new Date(2025, 3, 10));
-  store.setCibles({ ...DEFAULT_CONFIG.cibles });
+  store.setTargets({ ...DEFAULT_CONFIG.cibles });
 });
 afterEach(() => vi.restoreAllMocks());
 
@@ -42,7 +42,7 @@ describe('DashboardView cycle choice', () => {
   });
 
   it('takes the current cycle from the chosen start day', () => {
-    store.replaceAll([]);
+    store.restore({ ...store.document(), transactions: [] });
     store.setCycleStartDay(5);
     try {
       show([]);
@@ -106,7 +106,7 @@ describe('DashboardView figures', () => {
   });
 
   it('clamps the bars and the target marker to their track', () => {
-    store.setCibles({ Besoin: 120, Envie: 20, Développement: 10, Épargne: 35 });
+    store.setTargets({ Besoin: 120, Envie: 20, Développement: 10, Épargne: 35 });
     show([
       tx('2025 avril', 'Revenus', 100),
       tx('2025 avril', 'Besoin', -140),

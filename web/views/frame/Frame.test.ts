@@ -69,7 +69,7 @@ describe('Frame', () => {
     vi.spyOn(platform, 'now').mockReturnValue(new Date(2025, 2, 10));
     const income = (cycle: string, montant: number) =>
       ({ id: cycle, date: '', cycle, description: 'x', montant, panier: 'Revenus', sousCategorie: 'Salaire' });
-    store.replaceAll([income('2025 mars', 300), income('2025 février', 200)]);
+    store.restore({ ...store.document(), transactions: [income('2025 mars', 300), income('2025 février', 200)] });
     render(Frame);
     await fireEvent.click(tab('Tendances'));
     const chart = await screen.findByRole('group', { name: /^Revenus, dépenses/ }, { timeout: 10_000 });

@@ -5,6 +5,7 @@ import Undo from './Undo.svelte';
 
 const record = (id: string) => ({ id, date: '2025-03-05', cycle: '2025 mars', description: id, montant: -1, panier: 'Besoin', sousCategorie: 'Logement' });
 const ids = () => store.transactions.map((t) => t.id);
+const removeId = (id: string) => store.removeMany(store.transactions.filter((t) => t.id === id));
 const notice = () => screen.queryByRole('button', { name: 'Annuler' })?.parentElement?.textContent?.trim() ?? null;
 type Host = { tallybookUndo?: () => boolean; tallybookRedo?: () => boolean };
 
@@ -26,7 +27,7 @@ describe('the notice after a destructive change', () => {
   it('offers "Annuler", which brings the data back and closes it', async () => {
     render(Undo);
     expect(notice()).toBeNull();
-    store.replaceAll([record('c')]);
+    store.removeMany(store.transactions.slice(0, 2));
     await vi.advanceTimersByTimeAsync(0);
     expect(notice()).toBe('2 opérations supprimées — Annuler');
     await fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
@@ -36,16 +37,16 @@ describe('the notice after a destructive change', () => {
 
   it('stays 10 s, and goes at once on a change that destroys nothing', async () => {
     render(Undo);
-    store.remove('a');
+    removeId('a');
     await vi.advanceTimersByTimeAsync(9999);
     expect(notice()).toBe('1 opération supprimée — Annuler');
     await vi.advanceTimersByTimeAsync(1);
     expect(notice()).toBeNull();
 
-    store.remove('b');
+    removeId('b');
     await vi.advanceTimersByTimeAsync(0);
     expect(notice()).not.toBeNull();
-    store.setCibles({ Besoin: 1 });
+    store.setTargets({ Besoin: 1 });
     await vi.advanceTimersByTimeAsync(0);
     expect(notice()).toBeNull();
   });
@@ -72,7 +73,7 @@ describe('shortcuts', () => {
   ])('with focus on %s: page undo %s', async (_, html, forPage) => {
     render(Undo);
     const target = html ? focusOn(html) : document.body;
-    store.remove('a');
+    removeId('a');
     const key = (init: KeyboardEventInit) => fireEvent.keyDown(target, { ctrlKey: true, ...init });
 
     await key({ key: 'z' });
@@ -94,7 +95,7 @@ describe('shortcuts', () => {
     ['Ctrl+A', { key: 'a', ctrlKey: true }],
   ])('%s does nothing', async (_, init) => {
     render(Undo);
-    store.remove('a');
+    removeId('a');
     await fireEvent.keyDown(document.body, init);
     expect(ids()).toEqual(['b', 'c']);
   });

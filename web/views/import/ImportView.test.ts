@@ -3,7 +3,7 @@ import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { prepareImport } from '../../import/preview';
 import { platform } from '../../platform';
-import { LocalDatabase, SnapshotArchive, store } from '../../store';
+import { LocalDatabase, RestorePointArchive, store } from '../../store';
 import ImportView from './ImportView.svelte';
 
 const STATEMENT = readFileSync('web/import/fixtures/account-statement_en.csv', 'utf8');
@@ -116,8 +116,8 @@ describe('ImportView', () => {
     });
 
     it('keeps a restore point of the data before a replacing import only', async () => {
-      const keep = vi.spyOn(SnapshotArchive.prototype, 'keep').mockResolvedValue();
-      vi.spyOn(SnapshotArchive.prototype, 'list').mockResolvedValue([]);
+      const keep = vi.spyOn(RestorePointArchive.prototype, 'keep').mockResolvedValue();
+      vi.spyOn(RestorePointArchive.prototype, 'list').mockResolvedValue([]);
       await fireEvent.click(button(/^Remplacer la période/));
       await fireEvent.click(button('Importer 5 transactions'));
       await vi.advanceTimersByTimeAsync(0);

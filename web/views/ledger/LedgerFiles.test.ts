@@ -2,7 +2,7 @@ import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Transaction } from '../../domain';
 import { platform } from '../../platform';
-import { LocalDatabase, SnapshotArchive, store } from '../../store';
+import { LocalDatabase, RestorePointArchive, store } from '../../store';
 import LedgerView from './LedgerView.svelte';
 
 const record = (id: string, description: string, montant: number, extra: Partial<Transaction> = {}) => ({
@@ -36,8 +36,8 @@ async function chooseFile(text: string) {
 beforeEach(() => {
   vi.useFakeTimers();
   vi.spyOn(LocalDatabase.prototype, 'save').mockResolvedValue();
-  vi.spyOn(SnapshotArchive.prototype, 'keep').mockResolvedValue();
-  vi.spyOn(SnapshotArchive.prototype, 'list').mockResolvedValue([]);
+  vi.spyOn(RestorePointArchive.prototype, 'keep').mockResolvedValue();
+  vi.spyOn(RestorePointArchive.prototype, 'list').mockResolvedValue([]);
   vi.spyOn(platform, 'readText');
   store.importJSON(restoreText([]));
 });
@@ -153,7 +153,7 @@ describe('the ledger’s records and files', () => {
       // The same file chosen again restores again.
       await chooseFile(backup);
       expect(confirm).toHaveBeenCalledTimes(2);
-      expect(SnapshotArchive.prototype.keep).toHaveBeenCalledTimes(2);
+      expect(RestorePointArchive.prototype.keep).toHaveBeenCalledTimes(2);
     });
 
     it.each([
@@ -311,7 +311,7 @@ describe('the ledger’s records and files', () => {
 });
 
 describe('restore points before a restore or a reset', () => {
-  const keep = () => vi.mocked(SnapshotArchive.prototype.keep);
+  const keep = () => vi.mocked(RestorePointArchive.prototype.keep);
   const ids = () => store.transactions.map((t) => t.id);
   const clickReset = async () => {
     await fireEvent.click(screen.getByRole('button', { name: 'Réinitialiser depuis le seed' }));

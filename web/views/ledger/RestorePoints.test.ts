@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { platform } from '../../platform';
-import { LocalDatabase, SnapshotArchive, store, type RestorePoint } from '../../store';
+import { LocalDatabase, RestorePointArchive, store, type RestorePoint } from '../../store';
 import RestorePoints from './RestorePoints.svelte';
 
 const record = (id: string) => ({ id, date: '2025-03-05', cycle: '2025 mars', description: id, montant: -1, panier: 'Besoin', sousCategorie: 'Logement' });
@@ -16,8 +16,8 @@ const ids = () => store.transactions.map((t) => t.id);
 
 beforeEach(() => {
   vi.spyOn(LocalDatabase.prototype, 'save').mockResolvedValue();
-  vi.spyOn(SnapshotArchive.prototype, 'list').mockResolvedValue(POINTS);
-  vi.spyOn(SnapshotArchive.prototype, 'keep').mockResolvedValue();
+  vi.spyOn(RestorePointArchive.prototype, 'list').mockResolvedValue(POINTS);
+  vi.spyOn(RestorePointArchive.prototype, 'keep').mockResolvedValue();
   store.importJSON(JSON.stringify({ transactions: [record('now')] }));
 });
 afterEach(() => vi.restoreAllMocks());
@@ -39,7 +39,7 @@ describe('RestorePoints', () => {
   });
 
   it('restores one once confirmed, keeping the data before as a point of their own, undoably', async () => {
-    vi.spyOn(SnapshotArchive.prototype, 'read').mockResolvedValue(JSON.stringify({ transactions: [record('old')] }));
+    vi.spyOn(RestorePointArchive.prototype, 'read').mockResolvedValue(JSON.stringify({ transactions: [record('old')] }));
     const confirm = vi.spyOn(platform, 'confirm').mockReturnValueOnce(false).mockReturnValue(true);
     await shown();
     const button = screen.getAllByRole('button', { name: 'Restaurer' })[0];
@@ -51,19 +51,19 @@ describe('RestorePoints', () => {
     expect(confirm).toHaveBeenLastCalledWith(
       'Revenir au point de restauration du 15/12/2026 à 09:05 (1 opération) ? Les données actuelles seront remplacées.',
     );
-    expect(SnapshotArchive.prototype.read).toHaveBeenCalledWith(3);
-    expect(vi.mocked(SnapshotArchive.prototype.keep).mock.calls[0][1].cause).toBe('avant retour à un point de restauration');
+    expect(RestorePointArchive.prototype.read).toHaveBeenCalledWith(3);
+    expect(vi.mocked(RestorePointArchive.prototype.keep).mock.calls[0][1].cause).toBe('avant retour à un point de restauration');
     store.undo();
     expect(ids()).toEqual(['now']);
   });
 
   it('says why a point could not be read, and changes nothing', async () => {
-    vi.spyOn(SnapshotArchive.prototype, 'read').mockRejectedValue(new Error('Point de restauration illisible.'));
+    vi.spyOn(RestorePointArchive.prototype, 'read').mockRejectedValue(new Error('Point de restauration illisible.'));
     vi.spyOn(platform, 'confirm').mockReturnValue(true);
     await shown();
     await fireEvent.click(screen.getAllByRole('button', { name: 'Restaurer' })[1]);
     expect((await screen.findByRole('alert')).textContent).toBe('Restauration impossible : Point de restauration illisible.');
     expect(ids()).toEqual(['now']);
-    expect(SnapshotArchive.prototype.keep).not.toHaveBeenCalled();
+    expect(RestorePointArchive.prototype.keep).not.toHaveBeenCalled();
   });
 });

@@ -59,18 +59,18 @@ describe('targets', () => {
   });
 
   it.each(['-5', '101', 'abc', '', '17,55'])('refuses "%s" inline and stores nothing', async (typed) => {
-    const setCibles = vi.spyOn(store, 'setCibles');
+    const setTargets = vi.spyOn(store, 'setTargets');
     render(SettingsView);
     await type('Développement', typed);
     expect(field('Développement').getAttribute('aria-invalid')).toBe('true');
     expect(screen.getByText('Entre 0 et 100, entier ou une décimale (ex. 17,5).')).toBeTruthy();
     expect(button('Enregistrer').disabled).toBe(true);
     await fireEvent.submit(field('Besoin').form!);
-    expect(setCibles).not.toHaveBeenCalled();
+    expect(setTargets).not.toHaveBeenCalled();
   });
 
   it('puts back and stores 35 / 20 / 10 / 35', async () => {
-    store.setCibles({ Besoin: 50, Envie: 50, Développement: 0, Épargne: 0 });
+    store.setTargets({ Besoin: 50, Envie: 50, Développement: 0, Épargne: 0 });
     render(SettingsView);
     await type('Envie', 'x');
     await fireEvent.click(button('Valeurs par défaut'));
@@ -100,8 +100,8 @@ describe('cycle start day', () => {
 
   it('asks with the number of dated records, then relabels them', async () => {
     const confirm = vi.spyOn(platform, 'confirm').mockReturnValue(true);
-    const keep = vi.spyOn(store, 'keepSnapshot').mockResolvedValue();
-    store.replaceAll([dated('a', '2025-03-28', '2025 avril'), dated('b', 'hier', 'x'), dated('c', '2025-03-01', '2025 mars')]);
+    const keep = vi.spyOn(store, 'keepRestorePoint').mockResolvedValue();
+    store.restore({ ...store.document(), transactions: [dated('a', '2025-03-28', '2025 avril'), dated('b', 'hier', 'x'), dated('c', '2025-03-01', '2025 mars')] });
     render(SettingsView);
     await fireEvent.change(daySelect(), { target: { value: '1' } });
     await fireEvent.click(button('Appliquer'));
@@ -116,7 +116,7 @@ describe('cycle start day', () => {
 
   it('changes nothing when the question is declined', async () => {
     vi.spyOn(platform, 'confirm').mockReturnValue(false);
-    store.replaceAll([dated('a', '2025-03-28', '2025 avril')]);
+    store.restore({ ...store.document(), transactions: [dated('a', '2025-03-28', '2025 avril')] });
     render(SettingsView);
     await fireEvent.change(daySelect(), { target: { value: '1' } });
     await fireEvent.click(button('Appliquer'));

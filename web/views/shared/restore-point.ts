@@ -6,9 +6,9 @@ import { store } from '../../store';
  * written (quota), says so and asks whether to go on without one; true to
  * go on. The document is untouched either way.
  */
-export async function keepRestorePoint(cause: string): Promise<boolean> {
+export async function keepRestorePointOrAsk(cause: string): Promise<boolean> {
   try {
-    await store.keepSnapshot(cause);
+    await store.keepRestorePoint(cause);
     return true;
   } catch (error) {
     console.error('Point de restauration non enregistré', error);

@@ -29,7 +29,7 @@ const HISTORY = [
 ];
 
 function show(transactions: Transaction[]) {
-  store.replaceAll(transactions);
+  store.restore({ ...store.document(), transactions });
   const onopen = vi.fn();
   render(TrendsView, { onopen });
   return onopen;
@@ -45,7 +45,7 @@ async function tableRows(title: string): Promise<(string | null)[][]> {
   return [...table.querySelectorAll('tr')].map((tr) => [...tr.children].map((cell) => cell.textContent));
 }
 
-beforeEach(() => store.setCibles({ ...DEFAULT_CONFIG.cibles }));
+beforeEach(() => store.setTargets({ ...DEFAULT_CONFIG.cibles }));
 afterEach(() => vi.restoreAllMocks());
 
 describe('TrendsView', () => {

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_CONFIG, type Transaction } from '../domain';
-import { SLICE, documentText } from './snapshot-text';
+import { SLICE, documentText } from './document-text';
 
 const records = (count: number) =>
   Array.from({ length: count }, (_, i) => ({ id: `r${i}`, description: `n°${i} "é"\n`, montant: -i / 100 }) as unknown as Transaction);

@@ -1,14 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { MAX_TOTAL_BYTES, snapshotsToDrop, type SnapshotSize } from './snapshot-rotation';
+import { MAX_TOTAL_BYTES, restorePointsToDrop, type RestorePointSize } from './restore-point-rotation';
 
 const MB = 1024 * 1024;
 const at = (day: number, hour: number) => new Date(2026, 11, day, hour).getTime();
 
-/** Snapshots given as [day of December, hour, size in MB]; ids in order of the list. */
-const list = (entries: [number, number, number?][]): SnapshotSize[] =>
+/** Restore points given as [day of December, hour, size in MB]; ids in order of the list. */
+const list = (entries: [number, number, number?][]): RestorePointSize[] =>
   entries.map(([day, hour, mb = 1], i) => ({ id: i + 1, takenAt: at(day, hour), bytes: mb * MB }));
 
-describe('snapshotsToDrop', () => {
+describe('restorePointsToDrop', () => {
   it.each<[string, [number, number, number?][], number[]]>([
     ['none', [], []],
     ['ten on one day: all kept', Array.from({ length: 10 }, (_, i): [number, number] => [15, i]), []],
@@ -28,12 +28,12 @@ describe('snapshotsToDrop', () => {
     ['exactly 50 MB stays', [[1, 9, 25], [2, 9, 25]], []],
     ['out of order in the list, by time taken', [[5, 9, 30], [1, 9, 30], [3, 9, 10]], [2]],
   ])('%s', (_, entries, dropped) => {
-    expect(snapshotsToDrop(list(entries))).toEqual(dropped);
+    expect(restorePointsToDrop(list(entries))).toEqual(dropped);
   });
 
   it('what stays always fits the limit', () => {
     const big = list(Array.from({ length: 30 }, (_, i): [number, number, number] => [1 + (i % 28), i % 24, 7]));
-    const dropped = new Set(snapshotsToDrop(big));
+    const dropped = new Set(restorePointsToDrop(big));
     const total = big.filter((s) => !dropped.has(s.id)).reduce((sum, s) => sum + s.bytes, 0);
     expect(total).toBeLessThanOrEqual(MAX_TOTAL_BYTES);
   });
