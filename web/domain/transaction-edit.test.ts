@@ -7,8 +7,8 @@ const draft = (extra: Partial<TransactionDraft> = {}): TransactionDraft => ({
   description: '  Café  ',
   amount: '12,5',
   income: false,
-  panier: 'Envie',
-  sousCategorie: ' Sortie ',
+  basket: 'Envie',
+  subCategory: ' Sortie ',
   ...extra,
 });
 
@@ -47,7 +47,7 @@ describe('readDraft', () => {
   });
 
   it('puts the default sub-category in place of a blank one', () => {
-    const outcome = readDraft(draft({ sousCategorie: '  ' }), 27);
+    const outcome = readDraft(draft({ subCategory: '  ' }), 27);
     expect(outcome.ok && outcome.fields.sousCategorie).toBe('Autre');
   });
 
@@ -60,15 +60,15 @@ describe('readDraft', () => {
     [{ amount: '' }, 'amount', 'Montant illisible : écrivez par exemple 12,50 ou 1 234,50.'],
     [{ date: '2025-02-29' }, 'date', 'Date invalide : choisissez un jour du calendrier.'],
     [{ date: '' }, 'date', 'Date invalide : choisissez un jour du calendrier.'],
-    [{ panier: 'Inconnu' }, 'panier', 'Choisissez un panier.'],
-    [{ panier: '' }, 'panier', 'Choisissez un panier.'],
+    [{ basket: 'Inconnu' }, 'basket', 'Choisissez un panier.'],
+    [{ basket: '' }, 'basket', 'Choisissez un panier.'],
   ])('refuses %j with a message on its field', (extra, field, message) => {
     expect(readDraft(draft(extra), 27)).toEqual({ ok: false, errors: { [field]: message } });
   });
 
   it('names every wrong field at once', () => {
-    const outcome = readDraft(draft({ date: 'x', description: '', amount: 'abc', panier: '' }), 27);
-    expect(outcome.ok ? [] : Object.keys(outcome.errors).sort()).toEqual(['amount', 'date', 'description', 'panier']);
+    const outcome = readDraft(draft({ date: 'x', description: '', amount: 'abc', basket: '' }), 27);
+    expect(outcome.ok ? [] : Object.keys(outcome.errors).sort()).toEqual(['amount', 'basket', 'date', 'description']);
   });
 });
 
@@ -80,7 +80,7 @@ describe('draftOf', () => {
   it('gives a well-formed record back as texts the editor reads the same way', () => {
     const start = draftOf(base);
     expect(start).toEqual({
-      date: '2025-03-05', description: 'Loyer', amount: '1\u202f234,50', income: false, panier: 'Besoin', sousCategorie: 'Logement',
+      date: '2025-03-05', description: 'Loyer', amount: '1\u202f234,50', income: false, basket: 'Besoin', subCategory: 'Logement',
     });
     expect(readDraft(start, 27)).toEqual({
       ok: true,
@@ -96,10 +96,10 @@ describe('draftOf', () => {
     ['no date', { date: undefined }, { date: '' }],
     ['an impossible date', { date: '2025-02-30' }, { date: '' }],
     ['a date of another type', { date: { jour: 6 } }, { date: '' }],
-    ['an unknown basket', { panier: 'Impôts' }, { panier: '' }],
-    ['a basket of another type', { panier: 7 }, { panier: '' }],
+    ['an unknown basket', { panier: 'Impôts' }, { basket: '' }],
+    ['a basket of another type', { panier: 7 }, { basket: '' }],
     ['a description of another type', { description: 42 }, { description: '42' }],
-    ['no sub-category', { sousCategorie: null }, { sousCategorie: '' }],
+    ['no sub-category', { sousCategorie: null }, { subCategory: '' }],
   ])('starts empty where the record holds something unusable: %s', (_, odd, expected) => {
     expect(draftOf({ ...base, ...odd } as unknown as Transaction)).toMatchObject(expected);
   });

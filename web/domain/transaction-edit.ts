@@ -13,11 +13,11 @@ export interface TransactionDraft {
   description: string;
   amount: string;
   income: boolean;
-  panier: string;
-  sousCategorie: string;
+  basket: string;
+  subCategory: string;
 }
 
-export type DraftField = 'date' | 'description' | 'amount' | 'panier';
+export type DraftField = 'date' | 'description' | 'amount' | 'basket';
 
 export type EditedFields = Pick<Transaction, 'date' | 'cycle' | 'description' | 'montant' | 'panier' | 'sousCategorie'>;
 
@@ -45,7 +45,7 @@ export function readDraft(draft: TransactionDraft, cycleStartDay: number): EditO
   const value = readAmountInput(draft.amount);
   const amountProblem = amountError(value);
   if (amountProblem) errors.amount = amountProblem;
-  if (!(PANIERS as readonly string[]).includes(draft.panier)) errors.panier = 'Choisissez un panier.';
+  if (!(PANIERS as readonly string[]).includes(draft.basket)) errors.basket = 'Choisissez un panier.';
   if (Object.keys(errors).length > 0) return { ok: false, errors };
   const magnitude = Math.abs(value!);
   return {
@@ -55,8 +55,8 @@ export function readDraft(draft: TransactionDraft, cycleStartDay: number): EditO
       cycle,
       description,
       montant: draft.income ? magnitude : -magnitude,
-      panier: draft.panier,
-      sousCategorie: draft.sousCategorie.trim() || DEFAULT_SOUS_CATEGORIE,
+      panier: draft.basket,
+      sousCategorie: draft.subCategory.trim() || DEFAULT_SOUS_CATEGORIE,
     },
   };
 }
@@ -73,7 +73,7 @@ export function draftOf(record: Transaction): TransactionDraft {
     description: textOf(record.description),
     amount: readable ? formatAmount(Math.abs(value)).replace(/ €$/, '') : '',
     income: readable ? value >= 0 : false,
-    panier: (PANIERS as readonly string[]).includes(record.panier) ? record.panier : '',
-    sousCategorie: textOf(record.sousCategorie),
+    basket: (PANIERS as readonly string[]).includes(record.panier) ? record.panier : '',
+    subCategory: textOf(record.sousCategorie),
   };
 }

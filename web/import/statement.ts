@@ -104,7 +104,7 @@ class RowReader {
     // row's key is stored, so its form must never change. Joined rather than
     // concatenated: a concatenation is a tree of its parts, kept in memory
     // until it is read, which doubled what a large statement's rows held.
-    // The hash keeps the text as read, entities and all, as it always has.
+    // The hash keeps the text as read, entities and all: rows imported earlier are keyed so.
     const hash = [date, amount, read.toLowerCase(), balance].join('|');
     return { date, description: decodeEntities(read), montant: Number(amount), type: this.#type(), hash };
   }

@@ -37,7 +37,7 @@ export interface DateRange {
   last: string;
 }
 
-// A backend without a first-paint record starts as it always did: from the document.
+// A backend without a first-paint record starts from the document.
 type Backend = Pick<LocalDatabase, 'load' | 'save'> & Partial<Pick<LocalDatabase, 'loadFirstPaint'>>;
 type Archive = Pick<RestorePointArchive, 'keepDocument' | 'list' | 'read'>;
 

@@ -4,8 +4,8 @@ const NAME = 'tallybook-sync';
 const STORE = 'budgets';
 
 // WebKit hands each IndexedDB value of a worker through the page's thread,
-// copied in one go: a budget of 100,000 records encodes in 33 MB, which held
-// the page for tens of ms. Kept in pieces, each put when the one before is
+// copied in one go, and a budget of 100,000 records encodes in about 33 MB:
+// too much to copy without holding the page. Kept in pieces, each put when the one before is
 // stored, each is a short copy of its own: put all at once, their copies
 // queue up on the page's thread together, and a key pressed meanwhile waits
 // behind them all.
