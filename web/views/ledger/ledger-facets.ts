@@ -2,7 +2,7 @@ import { listCycles, textOf, type Transaction } from '../../domain';
 import { PATCH_LIMIT, changedStretch, replacedPlaces } from './ledger-change';
 
 /**
- * What the history shows of a whole list besides its rows: the total of its
+ * What the ledger shows of a whole list besides its rows: the total of its
  * readable amounts, in cents, and the cycles and sub-categories its filters
  * offer, each counted so that an edit takes the old record out and puts the
  * new one in without walking the list again.

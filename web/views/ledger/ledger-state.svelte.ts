@@ -1,7 +1,7 @@
 import { NO_FILTERS, type LedgerFilters } from './ledger';
 
 /**
- * The history's search, filters and order. Kept here rather than in the view
+ * The ledger's search, filters and order. Kept here rather than in the view
  * so that they survive switching tabs while the app runs; never saved.
  */
 export const ledgerFilters: LedgerFilters = $state({ ...NO_FILTERS });

@@ -5,7 +5,7 @@ import { searchPositions, searchTerms } from './ledger-search';
 export type SortOrder = 'saisie' | 'date-desc' | 'date-asc' | 'montant-asc' | 'montant-desc';
 export type SignFilter = 'tous' | 'entrees' | 'sorties';
 
-/** What narrows the history; '' means no restriction. */
+/** What narrows the ledger; '' means no restriction. */
 export interface LedgerFilters {
   query: string;
   cycle: string;

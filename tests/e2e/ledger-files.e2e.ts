@@ -33,7 +33,7 @@ async function expectMessage(driver: WebDriver, message: string): Promise<void> 
 const descriptions = (driver: WebDriver) => clippedTexts(driver, '.row .description');
 const deleteButtons = (driver: WebDriver) => driver.findElements(By.css('.row button[aria-label="Supprimer"]'));
 
-describe('history', () => {
+describe('ledger’s records and files', () => {
   it('restores a confirmed backup, then exports it back exactly as JSON and as CSV', async () => {
     const { driver, downloads } = app;
     expect(await descriptions(driver)).toEqual(RESTORED);
