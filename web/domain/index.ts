@@ -28,7 +28,7 @@ export {
 export { readAmountInput } from './amount-input';
 export { readPercentInput, formatPercent, formatRate, percentTotal } from './percent';
 export { formatAmount, formatCount, formatEuros, formatSignedEuros } from './money';
-export { numberOf, textOf } from './field-value';
+export { isRecord, numberOf, textOf } from './field-value';
 export { summarizeCycle, type CycleSummary, type BudgetLine, type SubCategoryTotal } from './summary';
 export {
   MAX_EDIT_AMOUNT,

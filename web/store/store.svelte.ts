@@ -1,6 +1,7 @@
 import {
   DEFAULT_CONFIG,
   DEFAULT_CYCLE_START_DAY,
+  isRecord,
   relabelCycles,
   type BudgetConfig,
   type Transaction,
@@ -13,7 +14,6 @@ import {
   DOCUMENT_VERSION,
   SEED_TRANSACTIONS,
   freshDocument,
-  isRecord,
   readState,
   snapshot,
   type BudgetDocument,

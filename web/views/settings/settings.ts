@@ -2,6 +2,7 @@ import {
   BUDGET_PANIERS,
   formatCount,
   formatPercent,
+  isRecord,
   numberOf,
   percentTotal,
   readPercentInput,
@@ -18,7 +19,7 @@ function targetText(value: unknown): string {
 
 /** The fields' texts for the stored targets (restored ones may be of any shape). */
 export function targetTexts(cibles: unknown): TargetTexts {
-  const table = isTable(cibles) ? cibles : {};
+  const table = isRecord(cibles) ? cibles : {};
   return Object.fromEntries(BUDGET_PANIERS.map((panier) => [panier, targetText(table[panier])]));
 }
 
@@ -46,15 +47,11 @@ export function allocationNote(values: readonly (number | null)[]): string {
  * targets of other baskets a backup may carry are kept.
  */
 export function targetsToSave(cibles: unknown, values: readonly number[]): Record<string, number> {
-  const kept = isTable(cibles) ? cibles : {};
+  const kept = isRecord(cibles) ? cibles : {};
   return { ...kept, ...Object.fromEntries(BUDGET_PANIERS.map((panier, i) => [panier, values[i]])) } as Record<string, number>;
 }
 
 /** The question asked before relabelling `count` records. */
 export function relabelQuestion(count: number): string {
   return `Recalculer les cycles de ${formatCount(count)} ${count === 1 ? 'opération' : 'opérations'} ?`;
-}
-
-function isTable(value: unknown): value is Record<string, unknown> {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
