@@ -25,6 +25,7 @@ export {
   shownCycle,
   todayIso,
 } from './cycle';
+export { stripAccents } from './accents';
 export { readAmountInput } from './amount-input';
 export { readPercentInput, formatPercent, formatRate, percentTotal } from './percent';
 export { formatAmount, formatCount, formatEuros, formatSignedEuros } from './money';

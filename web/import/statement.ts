@@ -1,7 +1,8 @@
+import { stripAccents } from '../domain';
 import { amountText, balanceText } from './amount';
 import { LineCursor, LineFields, chooseDelimiter, splitCsvLine } from './csv';
 import { repairDoubleEncoding } from './encoding';
-import { decodeEntities, memoize, stripAccents } from './text';
+import { decodeEntities, memoize } from './text';
 
 /** Header texts accepted for each column, after header normalisation. */
 export const HEADER_ALIASES = Object.freeze({
