@@ -29,6 +29,7 @@ export { stripAccents } from './accents';
 export { readAmountInput } from './amount-input';
 export { readPercentInput, formatPercent, formatRate, percentTotal } from './percent';
 export { formatAmount, formatCount, formatEuros, formatSignedEuros } from './money';
+export { agreeing, groupedOperationCount, operationCount } from './plural';
 export { isRecord, numberOf, textOf } from './field-value';
 export { summarizeCycle, type CycleSummary, type BudgetLine, type SubCategoryTotal } from './summary';
 export {

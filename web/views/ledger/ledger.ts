@@ -1,4 +1,4 @@
-import { formatAmount, formatCount, numberOf, type Transaction } from '../../domain';
+import { formatAmount, groupedOperationCount, numberOf, type Transaction } from '../../domain';
 import { centsOf } from './ledger-facets';
 import { searchPositions, searchTerms } from './ledger-search';
 
@@ -90,6 +90,5 @@ const compareText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 
 /** "128 opérations · −1 234,56 €": a count and a total in cents. */
 export function summaryLine({ records, cents }: LedgerMatches): string {
-  const noun = records.length > 1 ? 'opérations' : 'opération';
-  return `${formatCount(records.length)} ${noun} · ${formatAmount(cents / 100).replace(/^-/, '\u2212')}`;
+  return `${groupedOperationCount(records.length)} · ${formatAmount(cents / 100).replace(/^-/, '\u2212')}`;
 }

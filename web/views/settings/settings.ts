@@ -1,6 +1,6 @@
 import {
   BUDGET_PANIERS,
-  formatCount,
+  groupedOperationCount,
   formatPercent,
   isRecord,
   numberOf,
@@ -53,5 +53,5 @@ export function targetsToSave(cibles: unknown, values: readonly number[]): Recor
 
 /** The question asked before relabelling `count` records. */
 export function relabelQuestion(count: number): string {
-  return `Recalculer les cycles de ${formatCount(count)} ${count === 1 ? 'opération' : 'opérations'} ?`;
+  return `Recalculer les cycles de ${groupedOperationCount(count)} ?`;
 }
