@@ -17,6 +17,7 @@ export {
   cycleLabel,
   cycleStartDay,
   countDated,
+  currentCycle,
   formatLongDate,
   relabelCycles,
   type CycleBounds,
