@@ -1,5 +1,5 @@
 import { stripAccents } from '../domain';
-import { amountText, balanceText } from './amount';
+import { balanceText, netAmountText } from './amount';
 import { LineCursor, LineFields, chooseDelimiter, splitCsvLine } from './csv';
 import { repairDoubleEncoding } from './encoding';
 import { decodeEntities, memoize } from './text';
@@ -97,7 +97,7 @@ class RowReader {
   }
 
   read(): StatementRow {
-    const amount = amountText(this.#cell('montant'), this.#fee());
+    const amount = netAmountText(this.#cell('montant'), this.#fee());
     const date = this.#date();
     const read = this.#cell('description').trim();
     const balance = this.#columns.solde < 0 ? '' : balanceText(this.#cell('solde'));
