@@ -28,7 +28,7 @@ export {
 } from './cycle';
 export { stripAccents } from './accents';
 export { readAmountInput } from './amount-input';
-export { readPercentInput, formatPercent, formatRate, percentTotal } from './percent';
+export { readPercentInput, formatPercent, formatRate, formatShare, percentTotal } from './percent';
 export { formatAmount, formatCount, formatEuros, formatSignedEuros } from './money';
 export { agreeing, groupedOperationCount, operationCount } from './plural';
 export { isRecord, numberOf, textOf } from './field-value';

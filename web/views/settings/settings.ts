@@ -1,7 +1,8 @@
 import {
   BUDGET_PANIERS,
-  groupedOperationCount,
   formatPercent,
+  formatShare,
+  groupedOperationCount,
   isRecord,
   numberOf,
   percentTotal,
@@ -30,15 +31,15 @@ export function readTargets(texts: TargetTexts): (number | null)[] {
 
 /** "Total : 97,5 %", counting refused fields as nothing. */
 export function totalText(values: readonly (number | null)[]): string {
-  return `Total : ${formatPercent(percentTotal(values.map((value) => value ?? 0)))} %`;
+  return `Total : ${formatShare(percentTotal(values.map((value) => value ?? 0)))}`;
 }
 
 /** The note under the total, '' when everything is allocated. */
 export function allocationNote(values: readonly (number | null)[]): string {
   const total = percentTotal(values.map((value) => value ?? 0));
   const gap = percentTotal([Math.abs(100 - total)]);
-  if (total < 100) return `${formatPercent(gap)} % du revenu reste à répartir.`;
-  if (total > 100) return `${formatPercent(gap)} % de trop : les cibles dépassent le revenu.`;
+  if (total < 100) return `${formatShare(gap)} du revenu reste à répartir.`;
+  if (total > 100) return `${formatShare(gap)} de trop : les cibles dépassent le revenu.`;
   return '';
 }
 
