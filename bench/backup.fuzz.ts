@@ -6,7 +6,7 @@
 import { readFileSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
 import { createServer } from 'vite';
-import { DEFAULT_CONFIG, cycleStartDay, listCycles, relabelCycles, summarizeCycle, type Transaction } from '../web/domain';
+import { DEFAULT_CONFIG, cycleStartDay, isRecord, listCycles, relabelCycles, summarizeCycle, type Transaction } from '../web/domain';
 import { buildCategoryIndex } from '../web/import/learner';
 import { prepareImport } from '../web/import/preview';
 import { serializeDocument } from '../web/store/backup';
@@ -113,8 +113,6 @@ function readerError(text: string): string | undefined {
 }
 
 let accepted = 0;
-
-const isRecord = (value: unknown) => value !== null && typeof value === 'object' && !Array.isArray(value);
 
 /** What the export must hold after a restore: the records as read, in their order. */
 function expectedTransactions(text: string): string {

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import {
   countDated,
+  currentCycle,
   cycleBounds,
   cycleLabel,
   cycleSortKey,
@@ -248,6 +249,19 @@ describe('todayIso', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe('currentCycle', () => {
+  it.each([
+    [new Date(2025, 2, 26, 23, 59), 27, '2025 mars'],
+    [new Date(2025, 2, 27, 0, 0), 27, '2025 avril'],
+    [new Date(2025, 11, 27, 12), 27, '2026 janvier'],
+    [new Date(2025, 11, 31, 23, 59), 1, '2025 décembre'],
+    [new Date(2026, 0, 1, 0, 0), 1, '2026 janvier'],
+    [new Date(2024, 1, 29), 15, '2024 mars'],
+  ])('%s, start day %d → %s', (now, startDay, label) => {
+    expect(currentCycle(now, startDay)).toBe(label);
   });
 });
 

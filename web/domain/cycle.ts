@@ -131,6 +131,11 @@ export function todayIso(now: Date = new Date()): string {
   return `${now.getFullYear()}-${twoDigits(now.getMonth() + 1)}-${twoDigits(now.getDate())}`;
 }
 
+/** The label of the cycle holding `now`'s local date, for a start day. */
+export function currentCycle(now: Date, startDay: number): string {
+  return cycleLabel(todayIso(now), startDay);
+}
+
 /**
  * The cycle the dashboard shows: the user's choice; else the current cycle
  * when it holds transactions; else the newest cycle that does; else the

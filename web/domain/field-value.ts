@@ -20,3 +20,8 @@ export function numberOf(value: unknown): number {
     return NaN;
   }
 }
+
+/** A JSON object: neither a list nor null. */
+export function isRecord(value: unknown): value is Record<string, unknown> {
+  return value !== null && typeof value === 'object' && !Array.isArray(value);
+}

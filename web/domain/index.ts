@@ -17,6 +17,7 @@ export {
   cycleLabel,
   cycleStartDay,
   countDated,
+  currentCycle,
   formatLongDate,
   relabelCycles,
   type CycleBounds,
@@ -25,10 +26,12 @@ export {
   shownCycle,
   todayIso,
 } from './cycle';
+export { stripAccents } from './accents';
 export { readAmountInput } from './amount-input';
-export { readPercentInput, formatPercent, formatRate, percentTotal } from './percent';
+export { readPercentInput, formatPercent, formatRate, formatShare, percentTotal } from './percent';
 export { formatAmount, formatCount, formatEuros, formatSignedEuros } from './money';
-export { numberOf, textOf } from './field-value';
+export { agreeing, groupedOperationCount, operationCount } from './plural';
+export { isRecord, numberOf, textOf } from './field-value';
 export { summarizeCycle, type CycleSummary, type BudgetLine, type SubCategoryTotal } from './summary';
 export {
   MAX_EDIT_AMOUNT,

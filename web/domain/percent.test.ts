@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatPercent, formatRate, percentTotal, readPercentInput } from './percent';
+import { formatPercent, formatRate, formatShare, percentTotal, readPercentInput } from './percent';
 
 describe('readPercentInput', () => {
   it.each([
@@ -35,11 +35,12 @@ describe('readPercentInput', () => {
 });
 
 it.each([
-  [35, '35'],
-  [17.5, '17,5'],
-  [0, '0'],
-])('formatPercent(%d) is %j', (value, text) => {
+  [35, '35', '35 %'],
+  [17.5, '17,5', '17,5 %'],
+  [0, '0', '0 %'],
+])('formatPercent(%d) is %j, formatShare %j', (value, text, share) => {
   expect(formatPercent(value)).toBe(text);
+  expect(formatShare(value)).toBe(share);
 });
 
 it.each([

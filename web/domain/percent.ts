@@ -1,4 +1,6 @@
 // Targets are typed the French way ("17,5") and written back the same way.
+// Réglages writes a share with a space before its sign ("35 %"); the
+// dashboard and the trends write a rate without one ("35%").
 
 const TYPED_PERCENT = /^(\d{1,3})(?:[.,](\d))?\s*%?$/;
 
@@ -16,6 +18,11 @@ export function readPercentInput(text: string): number | null {
 /** 17.5 → "17,5", 35 → "35". */
 export function formatPercent(value: number): string {
   return String(value).replace('.', ',');
+}
+
+/** 17.5 → "17,5 %". */
+export function formatShare(value: number): string {
+  return `${formatPercent(value)} %`;
 }
 
 /** The sum of shares to one decimal, free of binary rounding noise (0.1 + 0.2). */

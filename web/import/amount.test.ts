@@ -1,6 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { amountText, balanceText, formatTwoDecimals, parseAmount } from './amount';
+import { balanceText, formatTwoDecimals, netAmountText, parseAmount } from './amount';
 
 describe('parseAmount', () => {
   it.each([
@@ -53,13 +53,13 @@ describe('parseAmount against the rules', () => {
   });
 });
 
-describe('amountText and balanceText against the rules', () => {
+describe('netAmountText and balanceText against the rules', () => {
   it('take and write the amount minus the fee, and the balance, as the rules do', () => {
     const anyCell = fc.oneof(plainCell, cell);
     fc.assert(
       fc.property(anyCell, anyCell, (amount, fee) => {
         const difference = readByRules(amount) - readByRules(fee);
-        expect(amountText(amount, fee)).toBe(formatTwoDecimals(Number.isFinite(difference) ? difference : 0));
+        expect(netAmountText(amount, fee)).toBe(formatTwoDecimals(Number.isFinite(difference) ? difference : 0));
         expect(balanceText(amount)).toBe(formatTwoDecimals(readByRules(amount)));
       }),
       { numRuns: 3000 },
@@ -68,7 +68,7 @@ describe('amountText and balanceText against the rules', () => {
 });
 
 // Cells already written with two decimals are kept as read; these are written almost so.
-describe('amountText and balanceText near the form they write', () => {
+describe('netAmountText and balanceText near the form they write', () => {
   it.each([
     ['12.34', '0.00', '12.34'],
     ['12.34', '-0.00', '12.34'],
@@ -81,8 +81,8 @@ describe('amountText and balanceText near the form they write', () => {
     ['01.50', '', '1.50'],
     ['00.00', '', '0.00'],
   ])('%j minus %j is %j, and the same as a balance', (amount, fee, text) => {
-    expect(amountText(amount, fee)).toBe(text);
-    expect(balanceText(amount)).toBe(amountText(amount, ''));
+    expect(netAmountText(amount, fee)).toBe(text);
+    expect(balanceText(amount)).toBe(netAmountText(amount, ''));
   });
 });
 

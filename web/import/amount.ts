@@ -39,7 +39,7 @@ export function formatTwoDecimals(value: number): string {
  * Cells written as plain euros and cents are subtracted as whole cents:
  * reading and writing them through doubles was a tenth of an import's time.
  */
-export function amountText(amountCell: string, feeCell: string): string {
+export function netAmountText(amountCell: string, feeCell: string): string {
   const fee = readCents(feeCell);
   const cents = readCents(amountCell) - fee;
   if (fee === 0 && isWrittenAs(amountCell, cents)) return amountCell;

@@ -1,3 +1,4 @@
+import { isRecord } from '../domain';
 import type { CsvMapping, DateForm, DateOrder, ImportAnswers } from './format';
 
 // The document's config keys that hold the user's answers; written only once there is one.
@@ -6,9 +7,6 @@ export const ANSWER_KEYS = ['etatsReleve', 'ordreDatesQif', 'correspondancesCsv'
 const DATE_FORMS: readonly DateForm[] = ['aaaa-mm-jj', 'jj/mm/aaaa', 'mm/jj/aaaa'];
 const DATE_ORDERS: readonly DateOrder[] = ['jour', 'mois'];
 const COLUMN_KEYS = ['date', 'description', 'montant', 'debit', 'credit', 'solde', 'devise'] as const;
-
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  value !== null && typeof value === 'object' && !Array.isArray(value);
 
 const isColumn = (value: unknown) => Number.isInteger(value) && (value as number) >= -1 && (value as number) < 10_000;
 

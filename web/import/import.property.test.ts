@@ -1,13 +1,12 @@
 import { readFileSync } from 'node:fs';
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import type { Transaction } from '../domain';
+import { stripAccents, type Transaction } from '../domain';
 import { buildCategoryIndex, suggestCategory } from './learner';
 import { STATUS_ORDER, prepareImport } from './preview';
 import { formatTwoDecimals, parseAmount } from './amount';
 import { splitCsvLine } from './csv';
 import { locateColumns, parseStatement, type ParsedStatement } from './statement';
-import { stripAccents } from './text';
 
 const fixtures = ['account-statement_en.csv', 'releve_fr.csv', 'releve_tableur.csv'].map((name) =>
   readFileSync(new URL(`./fixtures/${name}`, import.meta.url), 'utf8'),

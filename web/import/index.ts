@@ -1,6 +1,5 @@
 export { splitCsvLine } from './csv';
 export { parseAmount } from './amount';
-export { stripAccents } from './text';
 export {
   COMPLETED_STATES,
   HEADER_ALIASES,

@@ -1,4 +1,4 @@
-import type { Transaction } from '../domain';
+import { stripAccents, type Transaction } from '../domain';
 import { RelatedEntries, type CategoryCandidate } from './related';
 import { memoize } from './text';
 
@@ -26,15 +26,11 @@ export interface CategorySuggestion {
 
 const AUTO_RATIO = 0.8;
 
-// Most descriptions are ASCII, which has no accents to decompose.
-const NON_ASCII = /[^\u0000-\u007f]/;
-
 /** Lower-case letters a to z and single spaces: accents go, digits and punctuation split words. */
 export function normalizeDescription(description: string): string {
   const lower = description.toLowerCase();
   if (isNormalized(lower)) return lower;
-  const bare = NON_ASCII.test(lower) ? lower.normalize('NFD').replace(/[\u0300-\u036f]/g, '') : lower;
-  return bare.replace(/[^a-z]+/g, ' ').trim(); // digits, punctuation and white space alike become one space
+  return stripAccents(lower).replace(/[^a-z]+/g, ' ').trim(); // digits, punctuation and white space alike become one space
 }
 
 /** Already words of a to z joined by single spaces: most descriptions, checked without building new texts. */

@@ -29,7 +29,7 @@ export type MappedCells =
 const YMD = /^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})/;
 const DMY = /^(\d{1,2})[-/.](\d{1,2})[-/.](\d{4}|\d{2})(?!\d)/;
 
-function isoDate(cell: string, form: CsvMapping['formatDate']): string {
+function mappedDate(cell: string, form: CsvMapping['formatDate']): string {
   const text = cell.trim();
   let parts: [string, string, string] | undefined;
   if (form === 'aaaa-mm-jj') {
@@ -49,7 +49,7 @@ function isoDate(cell: string, form: CsvMapping['formatDate']): string {
 const PLAIN = /^[+-]?\d+(\.\d+)?$/;
 
 /** An amount cell as a number text with a point, or '' when it holds no amount. */
-function amountOf(cell: string, decimal: ',' | '.'): string {
+function numberText(cell: string, decimal: ',' | '.'): string {
   let text = cell.replace(/[\s\u00a0\u202f€']/g, '').replace('\u2212', '-');
   text = decimal === ',' ? text.replaceAll('.', '').replace(',', '.') : text.replaceAll(',', '');
   if (text.endsWith('-') && !text.startsWith('-')) text = `-${text.slice(0, -1)}`;
@@ -61,16 +61,16 @@ const cellAt = (cells: readonly string[], index: number) => (index < 0 ? '' : (c
 /** The cells of one row read as the mapping says. */
 export function readMappedCells(cells: readonly string[], mapping: CsvMapping): MappedCells {
   const dateCell = cellAt(cells, mapping.date);
-  const date = isoDate(dateCell, mapping.formatDate);
+  const date = mappedDate(dateCell, mapping.formatDate);
   if (date === '') return { problem: `date illisible « ${dateCell.trim()} »` };
   let value: number;
   if (mapping.montant >= 0) {
-    const text = amountOf(cellAt(cells, mapping.montant), mapping.separateurDecimal);
+    const text = numberText(cellAt(cells, mapping.montant), mapping.separateurDecimal);
     if (text === '') return { problem: `montant illisible « ${cellAt(cells, mapping.montant).trim()} »` };
     value = Number(text);
   } else {
     const [debitCell, creditCell] = [cellAt(cells, mapping.debit), cellAt(cells, mapping.credit)];
-    const [debit, credit] = [amountOf(debitCell, mapping.separateurDecimal), amountOf(creditCell, mapping.separateurDecimal)];
+    const [debit, credit] = [numberText(debitCell, mapping.separateurDecimal), numberText(creditCell, mapping.separateurDecimal)];
     if ((debit === '' && debitCell.trim() !== '') || (credit === '' && creditCell.trim() !== '') || debit + credit === '') {
       return { problem: `débit ou crédit illisible « ${debitCell.trim()} » « ${creditCell.trim()} »` };
     }
@@ -78,7 +78,7 @@ export function readMappedCells(cells: readonly string[], mapping: CsvMapping): 
     value = Number(credit || 0) - Math.abs(Number(debit || 0));
   }
   if (!Number.isFinite(value)) return { problem: 'montant trop grand' };
-  const balanceText = amountOf(cellAt(cells, mapping.solde), mapping.separateurDecimal);
+  const balanceText = numberText(cellAt(cells, mapping.solde), mapping.separateurDecimal);
   const currency = cellAt(cells, mapping.devise).trim().toUpperCase();
   return {
     date,

@@ -1,4 +1,4 @@
-import { amountText } from './amount';
+import { netAmountText } from './amount';
 import { StatementError, type StatementFormat, type StatementSummary } from './format';
 import type { StatementRow } from './statement';
 import { decodeEntities, isSpaceAt, memoize } from './text';
@@ -122,7 +122,7 @@ class OfxReader {
       this.summary.ignored++;
       return;
     }
-    const amount = amountText(amountCell.replace(',', '.'), '');
+    const amount = netAmountText(amountCell.replace(',', '.'), '');
     const [name, memo] = [fields.get('NAME') ?? '', fields.get('MEMO') ?? ''];
     const description = name && memo && !name.includes(memo) ? `${name} ${memo}` : name || memo;
     const fitid = fields.get('FITID') ?? '';

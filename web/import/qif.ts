@@ -1,4 +1,4 @@
-import { amountText, formatTwoDecimals } from './amount';
+import { formatTwoDecimals, netAmountText } from './amount';
 import { LineCursor } from './csv';
 import { QuestionAsked, StatementError, type DateOrder, type ImportAnswers, type StatementFormat, type StatementSummary } from './format';
 import type { StatementRow } from './statement';
@@ -39,14 +39,14 @@ function fail(problem: string, position: number): never {
 const valueAt = (text: string, at: number, end: number) => text.slice(at + 1, end).trim();
 
 /** What a walk through the records reads of each: the first pass needs only dates. */
-type Reading = 'dates' | 'all';
+type Pass = 'dates' | 'all';
 
 /**
  * Calls `each` with every record of the bank, cash and card sections, each
  * closed by "^". The record object is reused: a large file's records are
  * never all held at once. Only values read are copied out of the text.
  */
-function eachRecord(text: string, reading: Reading, each: (record: Readonly<QifRecord>) => void): void {
+function eachRecord(text: string, pass: Pass, each: (record: Readonly<QifRecord>) => void): void {
   const lines = new LineCursor(text);
   let section = '';
   const record: QifRecord = { start: 0, section: '', date: '', amount: '', payee: '', memo: '' };
@@ -73,7 +73,7 @@ function eachRecord(text: string, reading: Reading, each: (record: Readonly<QifR
       record.date = record.amount = record.payee = record.memo = '';
     }
     if (code === 'D') record.date = valueAt(text, first, lines.end);
-    else if (reading === 'dates') continue;
+    else if (pass === 'dates') continue;
     else if (code === 'T' || (code === 'U' && record.amount === '')) record.amount = valueAt(text, first, lines.end);
     else if (code === 'P') record.payee = valueAt(text, first, lines.end);
     else if (code === 'M') record.memo = valueAt(text, first, lines.end);
@@ -106,7 +106,7 @@ function isoDate(record: QifRecord, order: DateOrder): string {
 }
 
 /** The shape of a file's dates, digits hidden: files of one bank share it. */
-const layoutOf = (record: QifRecord) => `${record.section} ${record.date.replace(/\d/g, 'n')}`;
+const dateLayoutOf = (record: QifRecord) => `${record.section} ${record.date.replace(/\d/g, 'n')}`;
 
 /** Day first or month first, from the dates themselves, the user's answer, or a question. */
 function dateOrder(found: readonly QifRecord[], answers: ImportAnswers): DateOrder {
@@ -123,7 +123,7 @@ function dateOrder(found: readonly QifRecord[], answers: ImportAnswers): DateOrd
   if (monthFirst) return 'mois';
   const ambiguous = found.find((record) => dateParts(record.date)?.[0].length !== 4);
   if (!ambiguous) return 'jour';
-  const layout = layoutOf(ambiguous);
+  const layout = dateLayoutOf(ambiguous);
   const known = answers.ordreDatesQif.get(layout);
   if (known) return known;
   throw new QuestionAsked({ kind: 'ordreDates', layout, example: ambiguous.date });
@@ -133,7 +133,7 @@ const PLAIN_AMOUNT = /^[+-]?\d+(\.\d{1,2})?$/;
 
 /** An amount as written in either convention: the last of "," and "." before one or two digits is the decimal mark. */
 function amountOf(record: QifRecord): string {
-  if (PLAIN_AMOUNT.test(record.amount)) return amountText(record.amount, '');
+  if (PLAIN_AMOUNT.test(record.amount)) return netAmountText(record.amount, '');
   let text = record.amount.replace(/[\s\u00a0\u202f']/g, '');
   const decimal = /[.,](\d{1,2})$/.exec(text);
   const mark = decimal ? text[decimal.index] : '';

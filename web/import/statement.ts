@@ -1,7 +1,8 @@
-import { amountText, balanceText } from './amount';
+import { stripAccents } from '../domain';
+import { balanceText, netAmountText } from './amount';
 import { LineCursor, LineFields, chooseDelimiter, splitCsvLine } from './csv';
 import { repairDoubleEncoding } from './encoding';
-import { decodeEntities, memoize, stripAccents } from './text';
+import { decodeEntities, memoize } from './text';
 
 /** Header texts accepted for each column, after header normalisation. */
 export const HEADER_ALIASES = Object.freeze({
@@ -96,7 +97,7 @@ class RowReader {
   }
 
   read(): StatementRow {
-    const amount = amountText(this.#cell('montant'), this.#fee());
+    const amount = netAmountText(this.#cell('montant'), this.#fee());
     const date = this.#date();
     const read = this.#cell('description').trim();
     const balance = this.#columns.solde < 0 ? '' : balanceText(this.#cell('solde'));

@@ -9,11 +9,6 @@ export function isSpaceAt(text: string, at: number): boolean {
   return code <= 0x20 ? code === 0x20 || (code >= 0x09 && code <= 0x0d) : code > 0x7f && WHITE_SPACE.test(text[at]);
 }
 
-/** The text without combining diacritical marks (U+0300 to U+036F). */
-export function stripAccents(text: string): string {
-  return text.normalize('NFD').replace(/[\u0300-\u036f]/g, '');
-}
-
 /** `compute` remembered for each text it was given. */
 export function memoize<T>(compute: (text: string) => T): (text: string) => T {
   const known = new Map<string, T>();

@@ -1,4 +1,4 @@
-import { DEFAULT_CONFIG, todayIso } from '../domain';
+import { DEFAULT_CONFIG, isRecord, todayIso } from '../domain';
 import { DOCUMENT_VERSION, deepCopy, type BudgetDocument } from './document';
 import { jsonText } from './json-text';
 
@@ -18,7 +18,7 @@ export function serializeDocument(document: BudgetDocument): string {
 /** Reads a backup text; throws with the JSON reader's message or a French one. */
 export function parseDocument(text: string): BudgetDocument {
   const value: unknown = JSON.parse(text);
-  if (!isObject(value) || !Array.isArray(value.transactions)) throw new Error(MISSING_TRANSACTIONS);
+  if (!isRecord(value) || !Array.isArray(value.transactions)) throw new Error(MISSING_TRANSACTIONS);
   if (nestingDepth(text) > MAX_DEPTH) throw new Error(TOO_DEEP);
   return {
     version: typeof value.version === 'number' ? value.version : DOCUMENT_VERSION,
@@ -30,10 +30,6 @@ export function parseDocument(text: string): BudgetDocument {
 
 export function backupFileName(now: Date): string {
   return `tallybook-${todayIso(now)}.json`;
-}
-
-function isObject(value: unknown): value is Record<string, unknown> {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
 
 /** The deepest nesting of arrays and objects in a valid JSON text. */

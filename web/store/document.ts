@@ -1,4 +1,4 @@
-import { DEFAULT_CONFIG, cycleStartDay, type BudgetConfig, type Transaction } from '../domain';
+import { DEFAULT_CONFIG, cycleStartDay, isRecord, type BudgetConfig, type Transaction } from '../domain';
 
 export const DOCUMENT_VERSION = 1;
 
@@ -78,9 +78,4 @@ export function readState(document: Partial<BudgetDocument>): { state: DocumentS
     : [];
   const importedHashes = Array.isArray(document.importedHashes) ? document.importedHashes : [];
   return { state: { transactions, config, importedHashes }, startDayReset: dropped };
-}
-
-// Lists and records come from stored or restored JSON; anything else in their place is dropped.
-export function isRecord(value: unknown): value is object {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
 }

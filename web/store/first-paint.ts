@@ -1,10 +1,9 @@
 import {
-  cycleLabel,
+  currentCycle,
   cycleStartDay,
   listCycles,
   shownCycle,
   summarizeCycle,
-  todayIso,
   type BudgetConfig,
   type CycleSummary,
 } from '../domain';
@@ -30,7 +29,7 @@ export interface FirstPaint {
 export function firstPaintOf(document: BudgetDocument, now: Date): FirstPaint {
   const { transactions, config } = readState(document).state;
   const cycles = listCycles(transactions);
-  const current = cycleLabel(todayIso(now), cycleStartDay(config));
+  const current = currentCycle(now, cycleStartDay(config));
   const shown = shownCycle('', cycles, current);
   const summary = summarizeCycle(transactions, shown, config);
   return { version: FIRST_PAINT_VERSION, current, shown, cycles, config, summary };
@@ -48,6 +47,6 @@ export function usableFirstPaint(stored: unknown, now: Date): FirstPaint | undef
     Array.isArray(summary?.budget) &&
     Array.isArray(summary.topSousCategories);
   if (!whole) return undefined;
-  const current = cycleLabel(todayIso(now), cycleStartDay(record.config));
+  const current = currentCycle(now, cycleStartDay(record.config));
   return record.current === current ? (record as FirstPaint) : undefined;
 }

@@ -1,6 +1,8 @@
 import {
   DEFAULT_CONFIG,
   DEFAULT_CYCLE_START_DAY,
+  isRecord,
+  operationCount,
   relabelCycles,
   type BudgetConfig,
   type Transaction,
@@ -13,7 +15,6 @@ import {
   DOCUMENT_VERSION,
   SEED_TRANSACTIONS,
   freshDocument,
-  isRecord,
   readState,
   deepCopy,
   type BudgetDocument,
@@ -197,7 +198,7 @@ export class BudgetStore {
       return { ...t, ...patch };
     });
     if (changed === 0) return 0;
-    this.#change({ transactions: next }, { label: countLabel(changed, 'modifiée'), destructive: false });
+    this.#change({ transactions: next }, { label: operationCount(changed, 'modifiée'), destructive: false });
     return changed;
   }
 
@@ -270,7 +271,7 @@ export class BudgetStore {
       },
       range
         ? { label: 'Période remplacée par l’import', destructive: true }
-        : { label: countLabel(added.length, 'importée'), destructive: false },
+        : { label: operationCount(added.length, 'importée'), destructive: false },
     );
   }
 
@@ -461,10 +462,5 @@ function inRange(date: unknown, range: DateRange): boolean {
 }
 
 function removedChange(count: number): Change {
-  return { label: countLabel(count, 'supprimée'), destructive: true };
-}
-
-// "1 opération supprimée", "3 opérations supprimées".
-function countLabel(count: number, participle: string): string {
-  return count > 1 ? `${count} opérations ${participle}s` : `${count} opération ${participle}`;
+  return { label: operationCount(count, 'supprimée'), destructive: true };
 }

@@ -1,8 +1,7 @@
-import { formatAmount, textOf, type Transaction } from '../../domain';
+import { formatAmount, stripAccents, textOf, type Transaction } from '../../domain';
 import { platform } from '../../platform';
 import { PATCH_LIMIT, replacedPlaces } from './ledger-change';
 
-const MARKS = /[\u0300-\u036f]/g;
 // Odd spaces, the U+2212 minus, and a space or point between digits.
 const UNUSUAL = /[\s\u00a0\u202f\u2212]{2,}|[\t\n\r\u00a0\u202f\u2212]|\d[ .]\d/;
 
@@ -12,9 +11,8 @@ const UNUSUAL = /[\s\u00a0\u202f\u2212]{2,}|[\t\n\r\u00a0\u202f\u2212]|\d[ .]\d/
  * "1 234.5" meets "1 234,50 €".
  */
 export function normalizeSearch(text: string): string {
-  let out = text.toLowerCase();
+  const out = stripAccents(text.toLowerCase());
   // Most texts are plain: only the others pay for the rewriting.
-  if (/[^\x00-\x7f]/.test(out)) out = out.normalize('NFD').replace(MARKS, '');
   if (!UNUSUAL.test(out)) return out;
   return out
     .replace(/[\s\u00a0\u202f]+/g, ' ')

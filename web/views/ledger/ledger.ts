@@ -1,4 +1,4 @@
-import { formatAmount, numberOf, type Transaction } from '../../domain';
+import { formatAmount, groupedOperationCount, numberOf, type Transaction } from '../../domain';
 import { centsOf } from './ledger-facets';
 import { searchPositions, searchTerms } from './ledger-search';
 
@@ -88,11 +88,7 @@ export function sortLedger(records: readonly Transaction[], sort: SortOrder): re
 
 const compareText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 
-const GROUP = '\u202f';
-
 /** "128 opérations · −1 234,56 €": a count and a total in cents. */
 export function summaryLine({ records, cents }: LedgerMatches): string {
-  const count = String(records.length).replace(/\B(?=(\d{3})+$)/g, GROUP);
-  const noun = records.length > 1 ? 'opérations' : 'opération';
-  return `${count} ${noun} · ${formatAmount(cents / 100).replace(/^-/, '\u2212')}`;
+  return `${groupedOperationCount(records.length)} · ${formatAmount(cents / 100).replace(/^-/, '\u2212')}`;
 }

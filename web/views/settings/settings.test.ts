@@ -2,6 +2,7 @@ import { expect, it } from 'vitest';
 import { relabelQuestion, targetTexts } from './settings';
 
 it.each([
+  [0, 'Recalculer les cycles de 0 opération ?'],
   [1, 'Recalculer les cycles de 1 opération ?'],
   [2, 'Recalculer les cycles de 2 opérations ?'],
   [12_345, 'Recalculer les cycles de 12\u202f345 opérations ?'],

@@ -1,7 +1,9 @@
 import {
   BUDGET_PANIERS,
-  formatCount,
   formatPercent,
+  formatShare,
+  groupedOperationCount,
+  isRecord,
   numberOf,
   percentTotal,
   readPercentInput,
@@ -18,7 +20,7 @@ function targetText(value: unknown): string {
 
 /** The fields' texts for the stored targets (restored ones may be of any shape). */
 export function targetTexts(cibles: unknown): TargetTexts {
-  const table = isTable(cibles) ? cibles : {};
+  const table = isRecord(cibles) ? cibles : {};
   return Object.fromEntries(BUDGET_PANIERS.map((panier) => [panier, targetText(table[panier])]));
 }
 
@@ -29,15 +31,15 @@ export function readTargets(texts: TargetTexts): (number | null)[] {
 
 /** "Total : 97,5 %", counting refused fields as nothing. */
 export function totalText(values: readonly (number | null)[]): string {
-  return `Total : ${formatPercent(percentTotal(values.map((value) => value ?? 0)))} %`;
+  return `Total : ${formatShare(percentTotal(values.map((value) => value ?? 0)))}`;
 }
 
 /** The note under the total, '' when everything is allocated. */
 export function allocationNote(values: readonly (number | null)[]): string {
   const total = percentTotal(values.map((value) => value ?? 0));
   const gap = percentTotal([Math.abs(100 - total)]);
-  if (total < 100) return `${formatPercent(gap)} % du revenu reste à répartir.`;
-  if (total > 100) return `${formatPercent(gap)} % de trop : les cibles dépassent le revenu.`;
+  if (total < 100) return `${formatShare(gap)} du revenu reste à répartir.`;
+  if (total > 100) return `${formatShare(gap)} de trop : les cibles dépassent le revenu.`;
   return '';
 }
 
@@ -46,15 +48,11 @@ export function allocationNote(values: readonly (number | null)[]): string {
  * targets of other baskets a backup may carry are kept.
  */
 export function targetsToSave(cibles: unknown, values: readonly number[]): Record<string, number> {
-  const kept = isTable(cibles) ? cibles : {};
+  const kept = isRecord(cibles) ? cibles : {};
   return { ...kept, ...Object.fromEntries(BUDGET_PANIERS.map((panier, i) => [panier, values[i]])) } as Record<string, number>;
 }
 
 /** The question asked before relabelling `count` records. */
 export function relabelQuestion(count: number): string {
-  return `Recalculer les cycles de ${formatCount(count)} ${count === 1 ? 'opération' : 'opérations'} ?`;
-}
-
-function isTable(value: unknown): value is Record<string, unknown> {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
+  return `Recalculer les cycles de ${groupedOperationCount(count)} ?`;
 }
