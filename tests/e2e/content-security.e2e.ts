@@ -23,16 +23,14 @@ it('refuses a fetch and an image from another address, and eval, by policy', asy
     });
     let evaluated;
     try { evaluated = eval('"ran"'); } catch (e) { evaluated = e.name; }
-    Promise.all([fetched, image]).then((results) =>
-      setTimeout(() => {
-        done([...results, evaluated, window.tallybookPolicyViolations.splice(0)]);
-      }, 200));`,
+    Promise.all([fetched, image]).then((results) => done([...results, evaluated]));`,
     REMOTE,
   );
-  expect(outcome).toEqual([
-    'refused',
-    'refused',
-    'EvalError',
-    expect.arrayContaining([`connect-src ${REMOTE}/data`, `img-src ${REMOTE}/pixel.png`]),
-  ]);
+  expect(outcome).toEqual(['refused', 'refused', 'EvalError']);
+  // The policy's reports are events of their own, which may come after the refusals.
+  await expect
+    .poll(() => app!.policyViolations())
+    .toEqual(expect.arrayContaining([`connect-src ${REMOTE}/data`, `img-src ${REMOTE}/pixel.png`]));
+  // Expected here, so not the session's failure.
+  await app.driver.executeScript('window.tallybookPolicyViolations.splice(0)');
 });

@@ -1,5 +1,7 @@
+// Replays a run: CRASH_SEED=<the seed it printed> tests/e2e/run.sh tests/e2e/crash.e2e.ts
 import { expect, it } from 'vitest';
 import type { WebDriver } from 'selenium-webdriver';
+import { Random } from '../../bench/fuzz-input';
 import { App, freshHome } from './app';
 import { openTab, storedTransactions } from './pages';
 
@@ -8,13 +10,14 @@ const RUNS = 20;
 // quiet has surely been written, whatever the kill interrupts later.
 const SURELY_SAVED_MS = 1000;
 const GAPS_MS = [0, 50, 150, 400, 1200];
+// The kills' times and the gaps between edits are drawn from it; the clock's by default.
+const SEED = Number(process.env.CRASH_SEED ?? Date.now() % 2 ** 32);
 
 interface Edit {
   description: string;
   at: number;
 }
 
-const pick = <T>(list: readonly T[]) => list[Math.floor(Math.random() * list.length)];
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 // One entry through the form's own fields and button, without a WebDriver
@@ -34,7 +37,7 @@ function addThroughForm(driver: WebDriver, description: string): Promise<void> {
 }
 
 /** Edits at random gaps until the app is killed at `killAt`; the edits that the page took, with their times. */
-async function burst(app: App, run: number, killAt: number): Promise<{ edits: Edit[]; killed: number }> {
+async function burst(app: App, run: number, killAt: number, random: Random): Promise<{ edits: Edit[]; killed: number }> {
   const edits: Edit[] = [];
   const kill = sleep(killAt - Date.now()).then(async () => {
     const killed = Date.now();
@@ -51,7 +54,7 @@ async function burst(app: App, run: number, killAt: number): Promise<{ edits: Ed
       break; // the app is gone
     }
     edits.push({ description, at: Date.now() });
-    await sleep(pick(GAPS_MS));
+    await sleep(random.pick(GAPS_MS));
   }
   return { edits, killed: await kill };
 }
@@ -66,7 +69,9 @@ function surelySaved(edits: Edit[], killed: number): number {
   return count;
 }
 
-it(`keeps a complete earlier save through ${RUNS} kills during bursts of edits`, async () => {
+it(`keeps a complete earlier save through ${RUNS} kills during bursts of edits`, async ({ onTestFailed }) => {
+  console.log(`crash journey, seed ${SEED}`);
+  onTestFailed(() => console.error(`replay: CRASH_SEED=${SEED} tests/e2e/run.sh tests/e2e/crash.e2e.ts`));
   const home = freshHome();
   let kept: string[] = [];
   let last: { edits: Edit[]; killed: number } | undefined;
@@ -80,7 +85,7 @@ it(`keeps a complete earlier save through ${RUNS} kills during bursts of edits`,
     if (last) {
       // Newest first: the first edits of the last run, in reverse, then what was kept before.
       const written = stored.length - kept.length;
-      expect(stored).toEqual([...last.edits.slice(0, written).map((e) => e.description).reverse(), ...kept]);
+      expect(stored, `seed ${SEED}, after run ${run - 1}`).toEqual([...last.edits.slice(0, written).map((e) => e.description).reverse(), ...kept]);
       lost += Math.max(0, surelySaved(last.edits, last.killed) - written);
       inFlight += last.edits.length - written;
       kept = stored;
@@ -90,8 +95,10 @@ it(`keeps a complete earlier save through ${RUNS} kills during bursts of edits`,
       break;
     }
     await openTab(app.driver, 'Saisie');
-    last = await burst(app, run, Date.now() + 300 + Math.random() * 2000);
+    // A generator per run: a replay's runs draw the same, however many edits each took before.
+    const random = new Random(SEED + run);
+    last = await burst(app, run, Date.now() + 300 + random.next() * 2000, random);
   }
   console.log(`${RUNS} runs, ${RUNS} kills, ${kept.length} records kept, ${lost} lost, ${inFlight} in flight at the kill`);
-  expect(lost).toBe(0);
+  expect(lost, `seed ${SEED}`).toBe(0);
 }, 300_000);

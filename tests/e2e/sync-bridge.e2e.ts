@@ -178,14 +178,17 @@ describe('the sync folder', () => {
     }
     expect(await changes()).not.toContainEqual({ removed: true });
 
-    // Many changes at once come as few calls.
+    // Many changes at once come as few calls: 28 files, then the folder's
+    // removal, counted once the host told it, after which it watches nothing.
     const before = (await changes()).length;
     for (let i = 2; i < 30; i++) writeFileSync(join(peer, `${String(i).padStart(12, '0')}.update`), 'peer');
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    expect((await changes()).length - before).toBeLessThanOrEqual(5);
-
+    // The folder goes once the host is at the files: it would otherwise find it gone at the first.
+    await expect.poll(async () => (await changes()).length).toBeGreaterThan(before);
     rmSync(folder, { recursive: true });
-    await expect.poll(async () => (await changes()).at(-1)).toEqual({ removed: true });
+    await expect.poll(async () => (await changes()).slice(before)).toContainEqual({ removed: true });
+    const calls = (await changes()).slice(before);
+    expect(calls.length).toBeLessThanOrEqual(5);
+    expect(calls.at(-1)).toEqual({ removed: true });
     expect(await send({ op: 'list', budget: BUDGET })).toMatchObject({ ok: false, error: 'not-open' });
   });
 });

@@ -182,8 +182,8 @@ describe.skipIf(!syncBuilt)('sync between two devices', () => {
   it('loses nothing when one app is killed during sync', async () => {
     const [a, b] = await syncedPair();
     await enter(b.driver, entry('Saisi sur B', '7'));
-    // Saved locally: a save starts 250 ms after the last change.
-    await sleep(1000);
+    // Saved locally before the kill, not only in B's update file.
+    await expect.poll(() => descriptions(b)).toEqual(['Saisi sur B']);
     const known = new Set(b.filesOf(a.writer));
     await enter(a.driver, entry('Saisi sur A 1', '1'));
     await enter(a.driver, entry('Saisi sur A 2', '2'));

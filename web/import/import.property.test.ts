@@ -74,9 +74,33 @@ describe('reading any statement', () => {
       fc.property(statement, (text) => {
         const parsed = parseStatement(text);
         expect(parsed.rows.length).toBe(parsed.total - parsed.ignored);
-        expect(parsed.ignored).toBeGreaterThanOrEqual(0);
       }),
       { numRuns: 500 },
+    );
+  });
+
+  it('reads the completed euro rows of a statement and counts each other row as ignored', () => {
+    // A fixture's first row (completed, in euros) again and again, each time with a state
+    // (null keeps its own) and a currency drawn.
+    const drawn = fc.array(fc.record({ state: fc.constantFrom(null, 'PENDING', 'REVERTED'), currency: fc.constantFrom('EUR', 'eur', '', 'USD', 'GBP') }), { maxLength: 20 });
+    fc.assert(
+      fc.property(fc.constantFrom(...fixtures), drawn, (fixture, rows) => {
+        const [header, first] = fixture.split('\n');
+        const delimiter = header.includes(';') ? ';' : ',';
+        const columns = locateColumns(splitCsvLine(header, delimiter));
+        const lines = rows.map(({ state, currency }, i) => {
+          const cells = splitCsvLine(first, delimiter);
+          cells[columns.etat] = state ?? cells[columns.etat];
+          cells[columns.devise] = currency;
+          cells[columns.description] = `row ${i}`;
+          return cells.join(delimiter);
+        });
+        const kept = rows.flatMap(({ state, currency }, i) => (state === null && ['EUR', ''].includes(currency.toUpperCase()) ? [`row ${i}`] : []));
+        const parsed = parseStatement([header, ...lines].join('\n'));
+        expect(parsed.rows.map((row) => row.description)).toEqual(kept);
+        expect([parsed.total, parsed.ignored]).toEqual([rows.length, rows.length - kept.length]);
+      }),
+      { numRuns: 300 },
     );
   });
 

@@ -5,7 +5,7 @@ import { BudgetStore } from '../store';
 import { SyncClient } from './client.svelte';
 import { SyncEngine } from './engine';
 import { FakeFolder } from './fake-bridge';
-import { serve } from './service';
+import { serve, type ToWorker } from './service';
 import { readSyncSettings } from './settings';
 
 const PEER = 'bbbbbbbb-0000-4000-8000-000000000002';
@@ -29,7 +29,7 @@ const memoryStates = () => {
   return { load: async (id: string) => saved.get(id), save: async (id: string, state: unknown) => void saved.set(id, state) };
 };
 
-/** The page's client with its worker on a message channel, as in the window. */
+/** The page's client with its worker on a message channel, as in the window, and what the client posted to the worker. */
 async function page(folder: FakeFolder, transactions: Transaction[]) {
   const store = new BudgetStore(
     { load: async () => ({ version: 1, transactions, config: DEFAULT_CONFIG, importedHashes: [] }), save: async () => {} },
@@ -37,12 +37,21 @@ async function page(folder: FakeFolder, transactions: Transaction[]) {
   );
   await store.init();
   const { messages, fetch } = folder.window();
+  const posted: ToWorker[] = [];
   const client = new SyncClient(store, () => messages, () => {
     const channel = new MessageChannel();
     serve(channel.port2 as never, memoryStates(), fetch);
-    return Object.assign(channel.port1, { terminate: () => channel.port1.close() }) as never;
+    const port = channel.port1;
+    const post = port.postMessage.bind(port);
+    return Object.assign(port, {
+      terminate: () => port.close(),
+      postMessage: (message: ToWorker) => {
+        posted.push(message);
+        post(message);
+      },
+    }) as never;
   });
-  return { store, client };
+  return { store, client, posted };
 }
 
 async function peer(folder: FakeFolder, budgetId: string, transactions: Transaction[]) {
@@ -75,21 +84,22 @@ describe('the page’s client', { timeout: 30_000 }, () => {
 
   it('a peer’s change is one undoable store change, labelled, and is not sent back', async () => {
     const folder = new FakeFolder();
-    const { store, client } = await page(folder, [record('a')]);
+    const { store, client, posted } = await page(folder, [record('a')]);
     await client.enable('/sync', '');
     const engine = await peer(folder, store.config.idBudgetSync!, [record('p')]);
     await engine.flush();
     const written = ownFiles(folder).length;
+    posted.length = 0;
     (globalThis as { tallybookSyncChanged?: () => void }).tallybookSyncChanged?.();
     await vi.waitFor(() => expect(store.transactions.map((t) => t.id)).toEqual(['a', 'p']));
     expect(store.lastChange?.label).toBe('Synchronisation');
-    await new Promise((resolve) => setTimeout(resolve, 400));
-    expect(ownFiles(folder)).toHaveLength(written);
 
     store.undo();
     expect(store.transactions.map((t) => t.id)).toEqual(['a']);
     // Undoing it is this device's change, so the peer sees it too.
     await vi.waitFor(() => expect(ownFiles(folder).length).toBeGreaterThan(written), { timeout: 2000 });
+    // The client sends changes in order: had the peer's gone back, it would come before the undo's.
+    expect(posted.filter((message) => message.type === 'local')).toEqual([{ type: 'local', changes: expect.objectContaining({ put: [], remove: ['p'] }) }]);
   });
 
   it('records more than one message holds cross whole both ways', async () => {
