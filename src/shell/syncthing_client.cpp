@@ -15,19 +15,16 @@ namespace {
 std::optional<SyncthingGui> findGui() {
   const char* state = g_getenv("XDG_STATE_HOME");
   for (const std::string& path : syncthingConfigPaths(g_get_home_dir(), state ? state : "", g_get_user_config_dir())) {
-    gchar* text = nullptr;
+    g_autofree gchar* text = nullptr;
     gsize size = 0;
     if (!g_file_get_contents(path.c_str(), &text, &size, nullptr)) continue;
-    auto gui = readSyncthingGui({text, size});
-    g_free(text);
-    return gui;
+    return readSyncthingGui({text, size});
   }
   return std::nullopt;
 }
 
 bool installed() {
-  gchar* program = g_find_program_in_path("syncthing");
-  g_free(program);
+  g_autofree gchar* program = g_find_program_in_path("syncthing");
   return program != nullptr;
 }
 
@@ -43,13 +40,12 @@ using Answer = std::function<void(std::optional<std::string> body, guint status)
 
 // One REST call; the answer's body, or nullopt when Syncthing did not answer.
 void call(const SyncthingGui& gui, const char* method, const std::string& path, const std::string& body, Answer answer) {
-  SoupMessage* message = soup_message_new(method, (gui.url + path).c_str());
+  g_autoptr(SoupMessage) message = soup_message_new(method, (gui.url + path).c_str());
   soup_message_headers_append(soup_message_get_request_headers(message), "X-API-Key", gui.apiKey.c_str());
   g_signal_connect(message, "accept-certificate", G_CALLBACK(acceptLoopbackCertificate), nullptr);
   if (!body.empty()) {
-    GBytes* bytes = g_bytes_new(body.data(), body.size());
+    g_autoptr(GBytes) bytes = g_bytes_new(body.data(), body.size());
     soup_message_set_request_body_from_bytes(message, "application/json", bytes);
-    g_bytes_unref(bytes);
   }
   auto* pending = new Answer(std::move(answer));
   soup_session_send_and_read_async(
@@ -58,18 +54,16 @@ void call(const SyncthingGui& gui, const char* method, const std::string& path, 
         std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
         SoupMessage* message = soup_session_get_async_result_message(SOUP_SESSION(source), result);
         const guint status = soup_message_get_status(message);
-        GBytes* bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), result, nullptr);
+        g_autoptr(GBytes) bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), result, nullptr);
         std::optional<std::string> text;
         if (bytes) {
           gsize size = 0;
           const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
           text.emplace(data ? data : "", size);
-          g_bytes_unref(bytes);
         }
         (*answer)(std::move(text), status);
       },
       pending);
-  g_object_unref(message);
 }
 
 JSCValue* deviceValue(JSCValue* beside, const SyncthingDevice& device) {
@@ -90,9 +84,8 @@ JSCValue* folderValue(JSCValue* beside, const SyncthingFolder& folder) {
   setProperty(value, "path", newString(beside, folder.path));
   JSCValue* devices = jsc_value_new_array(context, G_TYPE_NONE);
   for (std::size_t i = 0; i < folder.devices.size(); ++i) {
-    JSCValue* device = deviceValue(beside, folder.devices[i]);
+    g_autoptr(JSCValue) device = deviceValue(beside, folder.devices[i]);
     jsc_value_object_set_property_at_index(devices, i, device);
-    g_object_unref(device);
   }
   setProperty(value, "devices", devices);
   return value;
@@ -121,9 +114,8 @@ struct StatusCall {
       setProperty(value, "guiUrl", newString(value, gui.url));
       JSCValue* folders = jsc_value_new_array(context, G_TYPE_NONE);
       for (std::size_t i = 0; i < status.folders.size(); ++i) {
-        JSCValue* folder = folderValue(value, status.folders[i]);
+        g_autoptr(JSCValue) folder = folderValue(value, status.folders[i]);
         jsc_value_object_set_property_at_index(folders, i, folder);
-        g_object_unref(folder);
       }
       setProperty(value, "folders", folders);
     });
@@ -195,12 +187,11 @@ void syncthingOpen(ScriptReply reply) {
     reply.fail("unavailable", "Syncthing's configuration was not found");
     return;
   }
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (g_app_info_launch_default_for_uri(gui->url.c_str(), nullptr, &error)) {
     reply.succeed();
   } else {
     reply.fail("io", error->message);
-    g_error_free(error);
   }
 }
 
