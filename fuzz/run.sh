@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
-targets=(request_url resolve_asset asset_key content_type brotli_decode download_name sync_folder sync_route syncthing_config)
+targets=(request_url resolve_asset asset_key content_type brotli_decode download_name sync_folder sync_route syncthing_config syncthing_rest)
 
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DTALLYBOOK_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null

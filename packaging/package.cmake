@@ -29,9 +29,13 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "personal budget in euros, kept on this computer
 Tallybook keeps track of income and expenses in euros: entries typed by
-hand, Revolut CSV statements imported, and a dashboard per budget cycle.
-Its interface is in French.
+hand, bank statements imported, and a dashboard per budget cycle. It reads
+Revolut CSV statements in any language, OFX, QFX and QIF files, and any
+other bank's CSV statements through a mapping of their columns. Its
+interface is in French.
 
-The records stay on this computer: Tallybook uses no account and no
-network.")
+Tallybook uses no account. Its records can be kept in step between the
+user's own devices through a folder that Syncthing shares between them;
+Tallybook then talks only to the Syncthing daemon on this computer, over
+the loopback address. Nothing else leaves the computer.")
 include(CPack)

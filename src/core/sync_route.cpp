@@ -1,8 +1,7 @@
 #include "sync_route.hpp"
 
+#include "json.hpp"
 #include "utf8.hpp"
-
-#include <cstdio>
 
 namespace tallybook {
 namespace {
@@ -26,23 +25,6 @@ int statusFor(SyncError error) {
     case SyncError::Io: return 500;
   }
   return 500;
-}
-
-std::string jsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : toValidUtf8(text)) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
 }
 
 // Never cached: a peer may replace a file under the same name.

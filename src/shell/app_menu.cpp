@@ -22,26 +22,25 @@ void about(GSimpleAction*, GVariant*, gpointer data) {
 // Each page writes its last change before the app ends.
 void quit(GSimpleAction*, GVariant*, gpointer) {
   GApplication* app = g_application_get_default();
-  GList* windows = g_list_copy(gtk_application_get_windows(GTK_APPLICATION(app)));
-  g_list_foreach(windows, [](gpointer window, gpointer) { g_object_ref(window); }, nullptr);
+  // Held: closing one window runs the main loop, where others may go.
+  g_autolist(GtkWindow) windows = g_list_copy_deep(
+      gtk_application_get_windows(GTK_APPLICATION(app)),
+      [](gconstpointer window, gpointer) { return g_object_ref(const_cast<gpointer>(window)); }, nullptr);
   for (GList* window = windows; window; window = window->next) closeMainWindow(GTK_WINDOW(window->data));
-  g_list_free_full(windows, g_object_unref);
   g_application_quit(app);
 }
 
 GMenu* submenu(GMenu* bar, const char* label) {
-  GMenu* menu = g_menu_new();
+  g_autoptr(GMenu) menu = g_menu_new();
   g_menu_append_submenu(bar, label, G_MENU_MODEL(menu));
-  g_object_unref(menu);
-  return menu;
+  return menu;  // the bar holds it
 }
 
 // Items in sections, so that GTK draws separators between them.
 void appendSection(GMenu* menu, std::initializer_list<std::pair<const char*, const char*>> items) {
-  GMenu* section = g_menu_new();
+  g_autoptr(GMenu) section = g_menu_new();
   for (const auto& [label, action] : items) g_menu_append(section, label, action);
   g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
-  g_object_unref(section);
 }
 
 GMenu* buildMenuBar(const std::string& name) {
@@ -76,9 +75,8 @@ void installMenuBar(GtkApplication* app, const HostConfig& config) {
   };
   g_action_map_add_action_entries(G_ACTION_MAP(app), actions, G_N_ELEMENTS(actions), const_cast<HostConfig*>(&config));
 
-  GMenu* bar = buildMenuBar(std::string(config.productName));
+  g_autoptr(GMenu) bar = buildMenuBar(std::string(config.productName));
   gtk_application_set_menubar(app, G_MENU_MODEL(bar));
-  g_object_unref(bar);
 
   setAccel(app, "app.quit", {"<Primary>q"});
   setAccel(app, "win.close", {"<Primary>w"});

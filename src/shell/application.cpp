@@ -22,11 +22,10 @@ struct Shell {
 };
 
 void setDefaultIcon(const WindowIcon& icon) {
-  GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
+  g_autoptr(GBytes) bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+  g_autoptr(GdkPixbuf) pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
   gtk_window_set_default_icon(pixbuf);
-  g_object_unref(pixbuf);
-  g_bytes_unref(bytes);
 }
 
 void onStartup(GtkApplication* app, gpointer data) {
@@ -64,32 +63,20 @@ int runApplication(const AppContext& context, bool automation) {
   const std::string id(context.config.identifier);
   // Under WebDriver several sessions may run side by side.
   const auto flags = automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
-  GtkApplication* app = gtk_application_new(id.c_str(), flags);
+  // The lock outlives the app, so the data stays held until the app is gone.
+  std::optional<InstanceLock> lock;
+  g_autoptr(GtkApplication) app = gtk_application_new(id.c_str(), flags);
   g_signal_connect(app, "startup", G_CALLBACK(onStartup), &shell);
   g_signal_connect(app, "activate", G_CALLBACK(onActivate), &shell);
 
-  GError* error = nullptr;
-  if (!g_application_register(G_APPLICATION(app), nullptr, &error)) {
-    const std::string message = error->message;
-    g_error_free(error);
-    g_object_unref(app);
-    throw ShellError(message);
-  }
+  g_autoptr(GError) error = nullptr;
+  if (!g_application_register(G_APPLICATION(app), nullptr, &error)) throw ShellError(error->message);
   // A second launch hands over to the first through the session bus; only
   // the first, or one that found no bus, goes on to the data.
-  std::optional<InstanceLock> lock;
-  if (!g_application_get_is_remote(G_APPLICATION(app))) {
-    try {
-      lock.emplace(claimDataDirectory(context.config));
-    } catch (const ShellError&) {
-      g_object_unref(app);
-      throw;
-    }
-  }
+  if (!g_application_get_is_remote(G_APPLICATION(app))) lock.emplace(claimDataDirectory(context.config));
   // Launch arguments are not the app's to read.
   const int status = g_application_run(G_APPLICATION(app), 0, nullptr);
   g_clear_object(&shell.web);
-  g_object_unref(app);
   return status;
 }
 

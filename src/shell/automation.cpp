@@ -23,10 +23,9 @@ constexpr const char* kRecordPolicyViolations =
     "  window.tallybookPolicyViolations.push(e.effectiveDirective + ' ' + e.blockedURI));";
 
 void recordPolicyViolations(WebKitWebView* view) {
-  WebKitUserScript* script = webkit_user_script_new(kRecordPolicyViolations, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  g_autoptr(WebKitUserScript) script = webkit_user_script_new(kRecordPolicyViolations, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
-  webkit_user_script_unref(script);
 }
 
 WebKitWebView* onCreateWebView(WebKitAutomationSession*, gpointer data) {
@@ -40,13 +39,12 @@ WebKitWebView* onCreateWebView(WebKitAutomationSession*, gpointer data) {
 
 void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   const auto* config = static_cast<Automation*>(data)->config;
-  WebKitApplicationInfo* info = webkit_application_info_new();
+  g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
   webkit_application_info_set_name(info, std::string(config->productName).c_str());
   unsigned major = 0, minor = 0, micro = 0;
   std::sscanf(std::string(config->version).c_str(), "%u.%u.%u", &major, &minor, &micro);
   webkit_application_info_set_version(info, major, minor, micro);
   webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateWebView), data);
 }
 

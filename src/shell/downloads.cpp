@@ -22,20 +22,16 @@ gboolean decideDestination(WebKitDownload* download, gchar* suggestedName, gpoin
                                                         std::error_code error;
                                                         return std::filesystem::exists(std::filesystem::symlink_status(p, error));
                                                       });
-  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  g_autofree gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   webkit_download_set_destination(download, uri);
-  g_free(uri);
   return TRUE;
 }
 
 std::string fileNameOf(WebKitDownload* download) {
   const char* uri = webkit_download_get_destination(download);
-  gchar* path = uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
-  gchar* name = path ? g_filename_display_basename(path) : nullptr;
-  std::string result = name ? name : "";
-  g_free(name);
-  g_free(path);
-  return result;
+  g_autofree gchar* path = uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
+  g_autofree gchar* name = path ? g_filename_display_basename(path) : nullptr;
+  return name ? name : "";
 }
 
 // The page cannot know that a download it started was not written, so the

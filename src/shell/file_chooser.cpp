@@ -6,7 +6,9 @@ namespace tallybook {
 namespace {
 
 void onResponse(GtkNativeDialog* chooser, gint response, gpointer data) {
-  auto* request = WEBKIT_FILE_CHOOSER_REQUEST(data);
+  // The references onRunFileChooser left to the answer.
+  g_autoptr(WebKitFileChooserRequest) request = WEBKIT_FILE_CHOOSER_REQUEST(data);
+  g_autoptr(GtkNativeDialog) dialog = chooser;
   if (response == GTK_RESPONSE_ACCEPT) {
     GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
     std::vector<const gchar*> paths;
@@ -17,8 +19,6 @@ void onResponse(GtkNativeDialog* chooser, gint response, gpointer data) {
   } else {
     webkit_file_chooser_request_cancel(request);
   }
-  g_object_unref(request);
-  g_object_unref(chooser);
 }
 
 gboolean onRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer) {

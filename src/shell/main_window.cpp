@@ -17,11 +17,9 @@ void editingCommand(gpointer window, const char* command) {
 // The page answers true when it undid or redid a change of its data; false
 // (focus in a text field) or no answer leaves it to the web view's editing.
 void onPageHistoryAnswered(GObject* view, GAsyncResult* result, gpointer command) {
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(JSCValue) value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
   const bool handled = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-  if (value) g_object_unref(value);
-  g_clear_error(&error);
   if (!handled) webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(view), static_cast<const char*>(command));
 }
 
@@ -98,14 +96,10 @@ struct SaveWait {
 
 // The answer may come after the time limit, so it holds its own share.
 void onSaved(GObject* view, GAsyncResult* result, gpointer data) {
-  auto* wait = static_cast<std::shared_ptr<SaveWait>*>(data);
-  GError* error = nullptr;
-  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
-    g_object_unref(value);
-  }
-  g_clear_error(&error);
+  std::unique_ptr<std::shared_ptr<SaveWait>> wait(static_cast<std::shared_ptr<SaveWait>*>(data));
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(JSCValue) value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
   g_main_loop_quit((*wait)->loop);
-  delete wait;
 }
 
 gboolean onWaitedEnough(gpointer data) {
@@ -160,9 +154,9 @@ GtkWindow* createMainWindow(GtkApplication* app, WebKitWebView* view, const Wind
 }
 
 void closeMainWindow(GtkWindow* window) {
-  g_object_ref(window);  // the wait runs the main loop, where anything may happen to it
-  if (saveBeforeClosing(GTK_WIDGET(window))) gtk_widget_destroy(GTK_WIDGET(window));
-  g_object_unref(window);
+  // The wait runs the main loop, where anything may happen to the window.
+  g_autoptr(GtkWindow) held = GTK_WINDOW(g_object_ref(window));
+  if (saveBeforeClosing(GTK_WIDGET(held))) gtk_widget_destroy(GTK_WIDGET(held));
 }
 
 }  // namespace tallybook

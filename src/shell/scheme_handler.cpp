@@ -67,26 +67,22 @@ void answerInThread(GTask* task, gpointer, gpointer data, GCancellable*) {
 
 // WebKit objects are only touched back on the main thread.
 void finishOnMainThread(GObject*, GAsyncResult* result, gpointer userData) {
-  auto* request = WEBKIT_URI_SCHEME_REQUEST(userData);
+  g_autoptr(WebKitURISchemeRequest) request = WEBKIT_URI_SCHEME_REQUEST(userData);  // onRequest's reference
   auto* job = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
   auto* body = new std::vector<std::uint8_t>(std::move(job->response.body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer b) { delete static_cast<std::vector<std::uint8_t>*>(b); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer b) { delete static_cast<std::vector<std::uint8_t>*>(b); }, body);
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
 
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  g_autoptr(WebKitURISchemeResponse) response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, job->response.status, nullptr);
   const std::string_view type = job->response.header("content-type");
   if (!type.empty()) webkit_uri_scheme_response_set_content_type(response, std::string(type).c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  g_autoptr(SoupMessageHeaders) headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : job->response.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_response_set_http_headers(response, g_steal_pointer(&headers));  // the response takes them
   webkit_uri_scheme_request_finish_with_response(request, response);
-
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
-  g_object_unref(request);
 }
 
 std::string headerOf(WebKitURISchemeRequest* request, const char* name) {
@@ -108,10 +104,10 @@ void onRequest(WebKitURISchemeRequest* request, gpointer userData) {
     job->body = webkit_uri_scheme_request_get_http_body(request);
     job->folder = view ? syncFolderOf(view) : nullptr;
   }
-  GTask* task = g_task_new(nullptr, nullptr, finishOnMainThread, g_object_ref(request));
+  // finishOnMainThread takes over the request's reference.
+  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, finishOnMainThread, g_object_ref(request));
   g_task_set_task_data(task, job, [](gpointer j) { delete static_cast<Job*>(j); });
   g_task_run_in_thread(task, answerInThread);
-  g_object_unref(task);
 }
 
 }  // namespace

@@ -27,11 +27,10 @@ ScriptReply::~ScriptReply() {
 }
 
 void ScriptReply::succeed(const ReplyFields& fields) {
-  JSCValue* value = newObject(context_);
+  g_autoptr(JSCValue) value = newObject(context_);
   setProperty(value, "ok", jsc_value_new_boolean(context_, TRUE));
   if (fields) fields(value);
   webkit_script_message_reply_return_value(reply_, value);
-  g_object_unref(value);
 }
 
 void ScriptReply::fail(std::string_view code, const std::string& message) {

@@ -75,39 +75,35 @@ void onFolderChanged(GFileMonitor* monitor, GFile* file, GFile* other, GFileMoni
                                                                                                    : nullptr;
   if (arrived && depth < 2 &&
       g_file_query_file_type(arrived, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr) == G_FILE_TYPE_DIRECTORY) {
-    gchar* name = g_file_get_basename(arrived);
-    gchar* path = g_file_get_path(arrived);
+    g_autofree gchar* name = g_file_get_basename(arrived);
+    g_autofree gchar* path = g_file_get_path(arrived);
     // A folder by the same name may have been removed before: its monitor
     // watched the old one.
     if (isSyncId(name)) {
       bridge->forget(path);
       watch(bridge, path, depth + 1);
     }
-    g_free(name);
-    g_free(path);
   }
   if (!bridge->debounce) bridge->debounce = g_timeout_add(100, onQuietPeriod, bridge);
 }
 
 void watch(Bridge* bridge, const std::string& path, int depth) {
   if (bridge->monitors.contains(path)) return;
-  GFile* file = g_file_new_for_path(path.c_str());
-  GFileMonitor* monitor = g_file_monitor_directory(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
-  g_object_unref(file);
+  g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
+  g_autoptr(GFileMonitor) monitor = g_file_monitor_directory(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
   if (!monitor) return;
   g_object_set_data(G_OBJECT(monitor), "depth", GINT_TO_POINTER(depth));
   g_signal_connect(monitor, "changed", G_CALLBACK(onFolderChanged), bridge);
-  bridge->monitors.emplace(path, monitor);
+  bridge->monitors.emplace(path, g_steal_pointer(&monitor));  // the bridge forgets it
   if (depth == 2) return;
   // What is already there.
-  GDir* dir = g_dir_open(path.c_str(), 0, nullptr);
+  g_autoptr(GDir) dir = g_dir_open(path.c_str(), 0, nullptr);
   if (!dir) return;
   while (const gchar* name = g_dir_read_name(dir)) {
     const std::string child = path + "/" + name;
     if (isSyncId(name) && g_file_test(child.c_str(), G_FILE_TEST_IS_DIR) && !g_file_test(child.c_str(), G_FILE_TEST_IS_SYMLINK))
       watch(bridge, child, depth + 1);
   }
-  g_dir_close(dir);
 }
 
 // Work done off the main thread (file I/O may be large or slow), then
@@ -147,25 +143,22 @@ void onJobDone(GObject*, GAsyncResult* result, gpointer) {
 }
 
 void inThread(ScriptReply pending, std::function<ReplyFields()> work) {
-  GTask* task = g_task_new(nullptr, nullptr, onJobDone, nullptr);
+  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, onJobDone, nullptr);
   g_task_set_task_data(task, new Job{std::move(pending), std::move(work), nullptr, {}, {}},
                        [](gpointer job) { delete static_cast<Job*>(job); });
   g_task_run_in_thread(task, runJob);
-  g_object_unref(task);
 }
 
 // The request's text field, byte for byte (a NUL stays in it and fails the name checks).
 std::optional<std::string> field(JSCValue* request, const char* name) {
-  JSCValue* value = jsc_value_object_get_property(request, name);
+  g_autoptr(JSCValue) value = jsc_value_object_get_property(request, name);
   std::optional<std::string> text;
   if (jsc_value_is_string(value)) {
-    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(value);
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
     text.emplace(data ? data : "", size);
-    g_bytes_unref(bytes);
   }
-  g_object_unref(value);
   return text;
 }
 
@@ -189,16 +182,19 @@ void openFolder(WebKitWebView* view, ScriptReply pending, const std::string& pat
     auto folder = std::make_shared<const SyncFolder>(path, device);
     std::vector<std::string> budgets = folder->budgets();
     return [weakView, folder, budgets](JSCValue* value) {
-      if (auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(weakView.get()))) {
+      g_autoptr(WebKitWebView) view = static_cast<WebKitWebView*>(g_weak_ref_get(weakView.get()));
+      if (view) {
         Bridge* bridge = bridgeOf(view);
         bridge->stopWatching();
         bridge->folder = folder;
         watch(bridge, folder->path(), 0);
-        g_object_unref(view);
       }
       JSCContext* context = jsc_value_get_context(value);
       JSCValue* list = jsc_value_new_array(context, G_TYPE_NONE);
-      for (std::size_t i = 0; i < budgets.size(); ++i) jsc_value_object_set_property_at_index(list, i, newString(value, budgets[i]));
+      for (std::size_t i = 0; i < budgets.size(); ++i) {
+        g_autoptr(JSCValue) budget = newString(value, budgets[i]);
+        jsc_value_object_set_property_at_index(list, i, budget);
+      }
       setProperty(value, "budgets", list);
     };
   });
@@ -210,12 +206,11 @@ ReplyFields listFiles(const SyncFolder& folder, const std::string& budget) {
     JSCContext* context = jsc_value_get_context(value);
     JSCValue* list = jsc_value_new_array(context, G_TYPE_NONE);
     for (std::size_t i = 0; i < files.size(); ++i) {
-      JSCValue* file = newObject(context);
+      g_autoptr(JSCValue) file = newObject(context);
       setProperty(file, "device", newString(value, files[i].device));
       setProperty(file, "name", newString(value, files[i].name));
       setProperty(file, "size", jsc_value_new_number(context, static_cast<double>(files[i].size)));
       jsc_value_object_set_property_at_index(list, i, file);
-      g_object_unref(file);
     }
     setProperty(value, "files", list);
   };
@@ -234,14 +229,13 @@ void onList(Bridge* bridge, ScriptReply pending, JSCValue* request) {
 
 void onChooserResponse(GtkNativeDialog* chooser, gint response, gpointer data) {
   std::unique_ptr<ScriptReply> pending(static_cast<ScriptReply*>(data));
+  g_autoptr(GtkNativeDialog) dialog = chooser;  // the reference chooseFolder left to the answer
   if (response == GTK_RESPONSE_ACCEPT) {
-    gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+    g_autofree gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
     pending->succeed(stringReply("path", path ? path : ""));
-    g_free(path);
   } else {
     pending->fail("cancelled", "no folder chosen");
   }
-  g_object_unref(chooser);
 }
 
 void chooseFolder(WebKitWebView* view, ScriptReply pending, const std::optional<std::string>& current) {
@@ -264,9 +258,8 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* request, WebKitScriptMes
   const std::string op = jsc_value_is_object(request) ? field(request, "op").value_or("") : "";
 
   if (op == "defaultFolder") {
-    gchar* path = g_build_filename(g_get_home_dir(), "Sync", "Tallybook", nullptr);
+    g_autofree gchar* path = g_build_filename(g_get_home_dir(), "Sync", "Tallybook", nullptr);
     pending.succeed(stringReply("path", path));
-    g_free(path);
   } else if (op == "chooseFolder") {
     chooseFolder(view, std::move(pending), field(request, "current"));
   } else if (op == "open") {

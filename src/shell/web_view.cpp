@@ -17,11 +17,8 @@ namespace {
 // moving the binary would lose every record; name it for the app instead.
 WebKitWebsiteDataManager* createDataManager(std::string_view identifier) {
   const std::string data = dataDirectory(identifier);
-  gchar* cache = g_build_filename(g_get_user_cache_dir(), std::string(identifier).c_str(), nullptr);
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
-                                                                      "base-cache-directory", cache, nullptr);
-  g_free(cache);
-  return manager;
+  g_autofree gchar* cache = g_build_filename(g_get_user_cache_dir(), std::string(identifier).c_str(), nullptr);
+  return webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache, nullptr);
 }
 
 // Refuses leaving the page: a link elsewhere, or a file dropped on the
@@ -57,16 +54,13 @@ void keepWebViewLean(WebKitWebView* view) {
 }  // namespace
 
 std::string dataDirectory(std::string_view identifier) {
-  gchar* path = g_build_filename(g_get_user_data_dir(), std::string(identifier).c_str(), nullptr);
-  std::string folder = path;
-  g_free(path);
-  return folder;
+  g_autofree gchar* path = g_build_filename(g_get_user_data_dir(), std::string(identifier).c_str(), nullptr);
+  return path;
 }
 
 WebKitWebContext* createWebContext(const AppContext& context) {
-  WebKitWebsiteDataManager* manager = createDataManager(context.config.identifier);
+  g_autoptr(WebKitWebsiteDataManager) manager = createDataManager(context.config.identifier);
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
   registerSchemeHandler(web, context.bundle);
   saveDownloadsToDownloadFolder(web);
   return web;

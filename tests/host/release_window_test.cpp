@@ -1,4 +1,6 @@
 // The released app's real window and page: what the page may not do to it.
+// Each "nothing happened" is checked once the host has answered the page and
+// a later event, which the forbidden one would have come before, was seen.
 #include "app_context.hpp"
 #include "embedded_bundle.hpp"
 #include "main_window.hpp"
@@ -7,16 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace tallybook {
 namespace {
 
-void spin(guint ms) {
-  bool done = false;
-  g_timeout_add(ms, [](gpointer d) { *static_cast<bool*>(d) = true; return G_SOURCE_REMOVE; }, &done);
-  while (!done) g_main_context_iteration(nullptr, TRUE);
+// Runs the main loop until `done` holds or 30 s have passed; whether it holds.
+bool waitUntil(const std::function<bool()>& done) {
+  bool late = false;
+  const guint timer = g_timeout_add_seconds(30, [](gpointer l) { *static_cast<bool*>(l) = true; return G_SOURCE_REMOVE; }, &late);
+  while (!done() && !late) g_main_context_iteration(nullptr, TRUE);
+  if (!late) g_source_remove(timer);
+  return done();
 }
 
 void evaluate(WebKitWebView* view, const char* script) {
@@ -24,13 +32,15 @@ void evaluate(WebKitWebView* view, const char* script) {
   webkit_web_view_evaluate_javascript(
       view, script, -1, nullptr, nullptr, nullptr,
       [](GObject* v, GAsyncResult* result, gpointer d) {
-        if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(v), result, nullptr)) {
-          g_object_unref(value);
-        }
+        g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(v), result, nullptr);
         *static_cast<bool*>(d) = true;
       },
       &done);
-  while (!done) g_main_context_iteration(nullptr, TRUE);
+  ASSERT_TRUE(waitUntil([&] { return done; }));
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 class ReleaseWindow : public testing::Test {
@@ -51,13 +61,45 @@ class ReleaseWindow : public testing::Test {
     view_ = createWebView(web_, false);
     window_ = createMainWindow(app_, view_, kHostConfig.window, kReleasePolicy);
     g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+    watchView();
     loadStartPage(view_);
-    for (int i = 0; i < 200 && webkit_web_view_is_loading(view_); ++i) spin(50);
-    ASSERT_FALSE(webkit_web_view_is_loading(view_));
+    ASSERT_TRUE(waitUntil([&] { return contains(loaded_, "tallybook://localhost/"); }));
   }
 
   void TearDown() override {
+    g_signal_remove_emission_hook(g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), policyHook_);
     if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+
+  // Records, in order, every address the view showed, every page it
+  // finished loading, every navigation the host was asked about and a close
+  // request. The host's handlers were connected first, so they have run by
+  // the time these see their signal; the decision's hook runs before them,
+  // within the same emission.
+  void watchView() {
+    g_signal_connect(view_, "notify::uri", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer self) {
+                       static_cast<ReleaseWindow*>(self)->shown_.emplace_back(webkit_web_view_get_uri(view));
+                     }), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+                       if (event == WEBKIT_LOAD_FINISHED)
+                         static_cast<ReleaseWindow*>(self)->loaded_.emplace_back(webkit_web_view_get_uri(view));
+                     }), this);
+    g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                       static_cast<ReleaseWindow*>(self)->closeAsked_ = true;
+                     }), this);
+    policyHook_ = g_signal_add_emission_hook(
+        g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), 0,
+        [](GSignalInvocationHint*, guint, const GValue* params, gpointer self) -> gboolean {
+          auto* test = static_cast<ReleaseWindow*>(self);
+          auto* decision = static_cast<WebKitPolicyDecision*>(g_value_get_object(&params[1]));
+          if (g_value_get_object(&params[0]) == test->view_ && WEBKIT_IS_NAVIGATION_POLICY_DECISION(decision)) {
+            WebKitNavigationAction* action =
+                webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            test->asked_.emplace_back(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+          }
+          return TRUE;
+        },
+        this, nullptr);
   }
 
   std::string uri() const { return webkit_web_view_get_uri(view_); }
@@ -67,19 +109,30 @@ class ReleaseWindow : public testing::Test {
   static inline WebKitWebContext* web_ = nullptr;
   WebKitWebView* view_ = nullptr;
   GtkWindow* window_ = nullptr;
+  gulong policyHook_ = 0;
+  std::vector<std::string> shown_;
+  std::vector<std::string> loaded_;
+  std::vector<std::string> asked_;
+  bool closeAsked_ = false;
 };
 
 TEST_F(ReleaseWindow, StaysOpenWhenThePageCallsWindowClose) {
   evaluate(view_, "window.close()");
-  spin(1000);
+  // The host saw the request: had it closed the window, that was done then.
+  ASSERT_TRUE(waitUntil([&] { return closeAsked_ || !window_; }));
   EXPECT_NE(window_, nullptr);
 }
 
 TEST_F(ReleaseWindow, StaysOnThePageWhenItGoesToAboutBlank) {
   ASSERT_EQ(uri(), "tallybook://localhost/");
   evaluate(view_, "location.href = 'about:blank'");
-  spin(1000);
-  EXPECT_EQ(uri(), "tallybook://localhost/");
+  ASSERT_TRUE(waitUntil([&] { return contains(asked_, "about:blank"); }));
+  // A navigation the host allows, asked for once it answered: about:blank,
+  // had it been let through, would have shown before this one loaded.
+  evaluate(view_, "location.href = 'tallybook://localhost/?after'");
+  ASSERT_TRUE(waitUntil([&] { return contains(loaded_, "tallybook://localhost/?after") || contains(shown_, "about:blank"); }));
+  EXPECT_FALSE(contains(shown_, "about:blank"));
+  for (const std::string& shown : shown_) EXPECT_TRUE(shown.starts_with("tallybook://localhost/")) << shown;
 }
 
 }  // namespace

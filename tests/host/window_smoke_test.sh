@@ -52,6 +52,23 @@ wait_for_other_window() {  # wait_for_other_window <window>: prints the first ot
   return 1
 }
 
+wait_for_name() {  # wait_for_name <regex>: prints the first visible window so named
+  for _ in $(seq 200); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+    [ -n "$found" ] && echo "$found" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_gone() {  # wait_gone <window>: until it is no longer shown
+  for _ in $(seq 200); do
+    xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 wait_exit() {  # wait_exit <pid>: sets status to the exit status, or "running" after 10 s
   status=running
   for _ in $(seq 100); do
@@ -75,8 +92,15 @@ check "page height plus a menu bar" yes "$([ "$height" -gt 600 ] && [ "$height" 
 
 "$app"
 check "a second launch hands over and ends" 0 $?
-sleep 0.5
+# The first instance handles its bus messages in order: once the About
+# dialog asked for after the second launch shows, the launch's activation
+# was handled, and any window it opened was shown before.
+about_app=(--session --dest org.tallybookapp.desktop.Tallybook --object-path /org/tallybookapp/desktop/Tallybook)
+gdbus call "${about_app[@]}" --method org.gtk.Actions.Activate about '[]' '{}' >/dev/null
+about=$(wait_for_name '^(About|À propos de) Tallybook$') || echo "no About dialog appeared"
 check "still one window after a second launch" 1 "$(visible_windows | wc -l)"
+xdotool windowfocus --sync "$about" key Escape 2>/dev/null || true
+wait_gone "$about" || echo "the About dialog stayed"
 
 # Without a session bus a second launch cannot ask the first to show its
 # window: it says that Tallybook is already open, and ends.
@@ -151,15 +175,23 @@ check "the build stamp is served as JSON" "200 application/json tallybook://loca
 check "a client-side route gets the entry document" "200 text/html tallybook://localhost true" \
   "$(run_async "${fetch/PATH//historique}")"
 
-run 'location.href = \"file:///etc/hostname\"' >/dev/null
-sleep 1
-check "the page cannot be navigated away" "tallybook://localhost/" "$(run 'return location.href')"
+# The page asks for the navigation before the script answers (its timer
+# comes first), and WebDriver waits for a navigation under way before it
+# reads the address: an allowed one shows there at once.
+navigate_from_page() {  # navigate_from_page <url>: prints the address the page is then at
+  run_async "const done = arguments[0]; location.href = '$1'; setTimeout(done, 0)" >/dev/null
+  curl -s "$driver/session/$session/url" | value
+}
+check "the page cannot be navigated away" "tallybook://localhost/" "$(navigate_from_page file:///etc/hostname)"
+check "while a navigation on its origin goes through" "tallybook://localhost/?after" \
+  "$(navigate_from_page tallybook://localhost/?after)"
 
 download='const a = document.createElement(\"a\"); a.href = URL.createObjectURL(new Blob([\"{}\"], {type: \"application/json\"})); a.download = \"../evil.json\"; a.click()'
 run "$download" >/dev/null
 run "$download" >/dev/null
-for _ in $(seq 50); do [ -f "$HOME/Downloads/evil (1).json" ] && break; sleep 0.1; done
-check "downloads land in the download folder, numbered" "evil (1).json evil.json" "$(cd "$HOME/Downloads" && ls | sort | tr '\n' ' ' | sed 's/ $//')"
+downloads() { (cd "$HOME/Downloads" && ls | sort | tr '\n' ' ' | sed 's/ $//'); }
+for _ in $(seq 100); do [ "$(downloads)" == "evil (1).json evil.json" ] && break; sleep 0.1; done
+check "downloads land in the download folder, numbered" "evil (1).json evil.json" "$(downloads)"
 check "nothing written outside the download folder" no "$([ -e "$HOME/evil.json" ] && echo yes || echo no)"
 
 run 'const a = document.createElement(\"a\"); a.href = URL.createObjectURL(new Blob([\"{}\"])); a.download = \"é\".repeat(200) + \".json\"; a.click()' >/dev/null

@@ -74,6 +74,8 @@ EOF
 # The package's own paths, and what /usr held before it came.
 dpkg-deb --fsys-tarfile "$work/$deb" | tar -t | sed 's|^\./|/|; s|/$||' | grep -v '^/\?$' >"$work/paths"
 find /usr -xdev | sort >"$work/usr.before"
+# Icons for Windows and macOS, and the window icon's raw pixels (compiled in), have no use here.
+check "the package ships only what Linux uses" "" "$(grep -E '\.(ico|icns|rgba)$' "$work/paths" || true)"
 
 install_package() {  # install_package <package file> [apt-get options]: the way a user would, from its folder
   local file=$1
