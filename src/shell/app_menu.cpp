@@ -1,6 +1,7 @@
 #include "app_menu.hpp"
 
 #include "main_window.hpp"
+#include "web_view.hpp"
 
 #include <string>
 #include <utility>
@@ -9,14 +10,22 @@
 namespace tallybook {
 namespace {
 
+// A dialog of our own rather than GtkAboutDialog, whose title and buttons
+// follow the process's locale: the app speaks French whatever it is.
 void about(GSimpleAction*, GVariant*, gpointer data) {
   const auto* config = static_cast<const HostConfig*>(data);
-  const std::string name(config->productName), version(config->version), comments(config->description),
-      author(config->authors);
-  const char* authors[] = {author.c_str(), nullptr};
+  const std::string name(config->productName);
+  const std::string text = "Suivi de budget sur cet ordinateur, sans compte.\n\nDonnées : " +
+                           dataDirectory(config->identifier) + "\n\nLicence : tous droits réservés.";
   GtkWindow* parent = gtk_application_get_active_window(GTK_APPLICATION(g_application_get_default()));
-  gtk_show_about_dialog(parent, "program-name", name.c_str(), "version", version.c_str(), "comments",
-                        comments.c_str(), "authors", authors, "logo-icon-name", nullptr, nullptr);
+  GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s %s", name.c_str(),
+                                             std::string(config->version).c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), ("À propos de " + name).c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "Fermer", GTK_RESPONSE_CLOSE);
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(dialog);
 }
 
 // Each page writes its last change before the app ends.
@@ -43,20 +52,18 @@ void appendSection(GMenu* menu, std::initializer_list<std::pair<const char*, con
   g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
 }
 
+// A Linux application's menus, in the app's language: what to quit is in
+// "Fichier", what it is in "Aide".
 GMenu* buildMenuBar(const std::string& name) {
   GMenu* bar = g_menu_new();
-  GMenu* app = submenu(bar, name.c_str());
-  appendSection(app, {{("About " + name).c_str(), "app.about"}});
-  appendSection(app, {{("Quit " + name).c_str(), "app.quit"}});
-  appendSection(submenu(bar, "File"), {{"Close Window", "win.close"}});
-  GMenu* edit = submenu(bar, "Edit");
-  appendSection(edit, {{"Undo", "win.undo"}, {"Redo", "win.redo"}});
-  appendSection(edit, {{"Cut", "win.cut"}, {"Copy", "win.copy"}, {"Paste", "win.paste"}, {"Select All", "win.select-all"}});
-  appendSection(submenu(bar, "View"), {{"Toggle Full Screen", "win.fullscreen"}});
-  GMenu* window = submenu(bar, "Window");
-  appendSection(window, {{"Minimize", "win.minimize"}, {"Zoom", "win.zoom"}});
-  appendSection(window, {{"Close Window", "win.close"}});
-  submenu(bar, "Help");
+  GMenu* file = submenu(bar, "Fichier");
+  appendSection(file, {{"Fermer la fenêtre", "win.close"}});
+  appendSection(file, {{"Quitter", "app.quit"}});
+  GMenu* edit = submenu(bar, "Édition");
+  appendSection(edit, {{"Annuler", "win.undo"}, {"Rétablir", "win.redo"}});
+  appendSection(edit, {{"Couper", "win.cut"}, {"Copier", "win.copy"}, {"Coller", "win.paste"}, {"Tout sélectionner", "win.select-all"}});
+  appendSection(submenu(bar, "Affichage"), {{"Plein écran", "win.fullscreen"}});
+  appendSection(submenu(bar, "Aide"), {{("À propos de " + name).c_str(), "app.about"}});
   return bar;
 }
 
@@ -87,7 +94,6 @@ void installMenuBar(GtkApplication* app, const HostConfig& config) {
   setAccel(app, "win.paste", {"<Primary>v"});
   setAccel(app, "win.select-all", {"<Primary>a"});
   setAccel(app, "win.fullscreen", {"F11"});
-  setAccel(app, "win.minimize", {"<Primary>m"});
 }
 
 }  // namespace tallybook

@@ -17,6 +17,8 @@ gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* scriptDialog, g
   GtkWidget* dialog = gtk_message_dialog_new(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr,
                                              static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
                                              GTK_BUTTONS_NONE, "%s", webkit_script_dialog_get_message(scriptDialog));
+  // WebKit's own dialog would be titled "JavaScript - <origin>".
+  gtk_window_set_title(GTK_WINDOW(dialog), "Tallybook");
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Annuler", GTK_RESPONSE_CANCEL, "OK", GTK_RESPONSE_OK, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   g_signal_connect(dialog, "response", G_CALLBACK(onResponse), webkit_script_dialog_ref(scriptDialog));

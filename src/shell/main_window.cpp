@@ -41,15 +41,6 @@ void paste(GSimpleAction*, GVariant*, gpointer w) { editingCommand(w, WEBKIT_EDI
 void selectAll(GSimpleAction*, GVariant*, gpointer w) { editingCommand(w, WEBKIT_EDITING_COMMAND_SELECT_ALL); }
 
 void close(GSimpleAction*, GVariant*, gpointer w) { gtk_window_close(GTK_WINDOW(w)); }
-void minimize(GSimpleAction*, GVariant*, gpointer w) { gtk_window_iconify(GTK_WINDOW(w)); }
-
-void zoom(GSimpleAction*, GVariant*, gpointer w) {
-  if (gtk_window_is_maximized(GTK_WINDOW(w))) {
-    gtk_window_unmaximize(GTK_WINDOW(w));
-  } else {
-    gtk_window_maximize(GTK_WINDOW(w));
-  }
-}
 
 void toggleFullScreen(GSimpleAction*, GVariant*, gpointer w) {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
@@ -68,8 +59,6 @@ constexpr GActionEntry kWindowActions[] = {
     {"paste", paste, nullptr, nullptr, nullptr, {}},
     {"select-all", selectAll, nullptr, nullptr, nullptr, {}},
     {"close", close, nullptr, nullptr, nullptr, {}},
-    {"minimize", minimize, nullptr, nullptr, nullptr, {}},
-    {"zoom", zoom, nullptr, nullptr, nullptr, {}},
     {"fullscreen", toggleFullScreen, nullptr, nullptr, nullptr, {}},
 };
 

@@ -61,6 +61,9 @@ std::string dataDirectory(std::string_view identifier) {
 WebKitWebContext* createWebContext(const AppContext& context) {
   g_autoptr(WebKitWebsiteDataManager) manager = createDataManager(context.config.identifier);
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(manager);
+  // The page's locale, whatever the process's: date fields read day, month, year.
+  const gchar* const languages[] = {"fr-FR", nullptr};
+  webkit_web_context_set_preferred_languages(web, languages);
   registerSchemeHandler(web, context.bundle);
   saveDownloadsToDownloadFolder(web);
   return web;

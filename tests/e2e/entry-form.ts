@@ -1,5 +1,5 @@
 import { By, type WebDriver } from 'selenium-webdriver';
-import { byText, click, openTab } from './pages';
+import { byText, click, openTab, typeDate } from './pages';
 
 export interface Entry {
   basket: string;
@@ -26,17 +26,9 @@ export async function fill(driver: WebDriver, entry: Entry): Promise<void> {
   const subCategory = await driver.findElement(By.css('input[list="entry-suggestions"]'));
   await subCategory.clear();
   await subCategory.sendKeys(entry.subCategory);
-  await typeDate(driver, entry.date);
+  await typeDate(await driver.findElement(By.css('input[type="date"]')), entry.date);
 }
 
 export async function submit(driver: WebDriver): Promise<void> {
   await driver.findElement(By.css('button[type="submit"]')).click();
-}
-
-// The date field's parts follow the locale: month/day/year under C.UTF-8.
-async function typeDate(driver: WebDriver, iso: string): Promise<void> {
-  const [year, month, day] = iso.split('-');
-  const field = await driver.findElement(By.css('input[type="date"]'));
-  await field.clear();
-  await field.sendKeys(`${month}/${day}/${year}`);
 }

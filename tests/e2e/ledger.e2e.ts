@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { By, Key, until, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { App } from './app';
 import { fixture } from './files';
-import { chooseFile, confirming, openTab, storedDocument, storedTransactions, textsOf } from './pages';
+import { chooseFile, confirming, openTab, storedDocument, storedTransactions, textsOf, typeDate } from './pages';
 
 const RESTORE_QUESTION = 'Remplacer TOUTES les données actuelles par ce fichier JSON ?';
 const EDITOR = "//form[@aria-label='Modifier l’opération']";
@@ -46,13 +46,6 @@ async function retype(element: WebElement, text: string): Promise<void> {
   await element.clear();
   // Typing and erasing a character tells the page the field is empty.
   await element.sendKeys(text || `x${Key.BACK_SPACE}`);
-}
-
-// The date field's parts follow the locale: month/day/year under C.UTF-8.
-async function typeDate(element: WebElement, iso: string): Promise<void> {
-  const [year, month, day] = iso.split('-');
-  await element.clear();
-  await element.sendKeys(`${month}/${day}/${year}`);
 }
 
 async function choose(select: WebElement, text: string): Promise<void> {

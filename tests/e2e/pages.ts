@@ -86,6 +86,13 @@ export async function choose(driver: WebDriver, select: WebElement, value: strin
 }
 
 /** Hands a file to a (hidden) file input, as the file chooser would. */
+// Date fields read day/month/year: the host gives the page the French locale.
+export async function typeDate(field: WebElement, iso: string): Promise<void> {
+  const [year, month, day] = iso.split('-');
+  await field.clear();
+  await field.sendKeys(`${day}/${month}/${year}`);
+}
+
 export async function chooseFile(driver: WebDriver, input: string, path: string): Promise<void> {
   await driver.findElement(By.css(input)).sendKeys(path);
 }

@@ -2,6 +2,7 @@
 // Each "nothing happened" is checked once the host has answered the page and
 // a later event, which the forbidden one would have come before, was seen.
 #include "app_context.hpp"
+#include "app_menu.hpp"
 #include "embedded_bundle.hpp"
 #include "main_window.hpp"
 #include "web_view.hpp"
@@ -37,6 +38,51 @@ void evaluate(WebKitWebView* view, const char* script) {
       },
       &done);
   ASSERT_TRUE(waitUntil([&] { return done; }));
+}
+
+// A script's result as text, filled in when the page answers.
+struct Evaluation {
+  std::string text;
+  bool done = false;
+};
+
+void startEvaluation(WebKitWebView* view, const char* script, Evaluation& evaluation) {
+  webkit_web_view_evaluate_javascript(
+      view, script, -1, nullptr, nullptr, nullptr,
+      [](GObject* v, GAsyncResult* result, gpointer e) {
+        auto* evaluation = static_cast<Evaluation*>(e);
+        g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(v), result, nullptr);
+        g_autofree gchar* text = value ? jsc_value_to_string(value) : nullptr;
+        evaluation->text = text ? text : "";
+        evaluation->done = true;
+      },
+      &evaluation);
+}
+
+std::string evaluateText(WebKitWebView* view, const char* script) {
+  Evaluation evaluation;
+  startEvaluation(view, script, evaluation);
+  EXPECT_TRUE(waitUntil([&] { return evaluation.done; }));
+  return evaluation.text;
+}
+
+// Each label of a menu, depth first; a submenu's own label before its items.
+void collectLabels(GMenuModel* model, std::vector<std::string>& labels) {
+  for (int i = 0; i < g_menu_model_get_n_items(model); ++i) {
+    g_autofree gchar* label = nullptr;
+    if (g_menu_model_get_item_attribute(model, i, G_MENU_ATTRIBUTE_LABEL, "s", &label)) labels.emplace_back(label);
+    for (const char* link : {G_MENU_LINK_SUBMENU, G_MENU_LINK_SECTION}) {
+      g_autoptr(GMenuModel) linked = g_menu_model_get_item_link(model, i, link);
+      if (linked) collectLabels(linked, labels);
+    }
+  }
+}
+
+GtkMessageDialog* openMessageDialog() {
+  g_autoptr(GList) toplevels = gtk_window_list_toplevels();
+  for (GList* window = toplevels; window; window = window->next)
+    if (GTK_IS_MESSAGE_DIALOG(window->data) && gtk_widget_get_visible(GTK_WIDGET(window->data))) return GTK_MESSAGE_DIALOG(window->data);
+  return nullptr;
 }
 
 bool contains(const std::vector<std::string>& list, const std::string& item) {
@@ -133,6 +179,38 @@ TEST_F(ReleaseWindow, StaysOnThePageWhenItGoesToAboutBlank) {
   ASSERT_TRUE(waitUntil([&] { return contains(loaded_, "tallybook://localhost/?after") || contains(shown_, "about:blank"); }));
   EXPECT_FALSE(contains(shown_, "about:blank"));
   for (const std::string& shown : shown_) EXPECT_TRUE(shown.starts_with("tallybook://localhost/")) << shown;
+}
+
+TEST_F(ReleaseWindow, NamesItsMenusInFrench) {
+  installMenuBar(app_, kHostConfig);
+  std::vector<std::string> labels;
+  collectLabels(gtk_application_get_menubar(app_), labels);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Fichier", "Fermer la fenêtre", "Quitter", "Édition", "Annuler", "Rétablir",
+                                              "Couper", "Copier", "Coller", "Tout sélectionner", "Affichage", "Plein écran",
+                                              "Aide", "À propos de Tallybook"}));
+}
+
+TEST_F(ReleaseWindow, AsksThePagesQuestionsInItsOwnFrenchDialog) {
+  Evaluation answer;
+  startEvaluation(view_, "String(confirm('Tout effacer ?'))", answer);
+  GtkMessageDialog* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (dialog = openMessageDialog()) != nullptr; }));
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Tallybook");
+  auto buttonLabel = [&](gint response) {
+    GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response);
+    return std::string(button ? gtk_button_get_label(GTK_BUTTON(button)) : "");
+  };
+  EXPECT_EQ(buttonLabel(GTK_RESPONSE_CANCEL), "Annuler");
+  EXPECT_EQ(buttonLabel(GTK_RESPONSE_OK), "OK");
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  ASSERT_TRUE(waitUntil([&] { return answer.done; }));
+  EXPECT_EQ(answer.text, "true");
+}
+
+TEST_F(ReleaseWindow, TellsThePageItsLanguageIsFrenchWhateverTheProcessLocale) {
+  EXPECT_EQ(evaluateText(view_, "navigator.language"), "fr-FR");
+  // Date fields and Intl take the page's default locale.
+  EXPECT_EQ(evaluateText(view_, "new Intl.DateTimeFormat().resolvedOptions().locale"), "fr-FR");
 }
 
 }  // namespace

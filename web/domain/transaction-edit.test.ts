@@ -56,12 +56,12 @@ describe('readDraft', () => {
     [{ amount: '0' }, 'amount', 'Le montant ne peut pas être nul.'],
     [{ amount: '0,00' }, 'amount', 'Le montant ne peut pas être nul.'],
     [{ amount: '1 000 000 000,01' }, 'amount', 'Montant trop grand : au plus 1 000 000 000 €.'],
-    [{ amount: '12,505' }, 'amount', 'Montant illisible : écrivez par exemple 12,50 ou 1 234,50.'],
-    [{ amount: '' }, 'amount', 'Montant illisible : écrivez par exemple 12,50 ou 1 234,50.'],
-    [{ date: '2025-02-29' }, 'date', 'Date invalide : choisissez un jour du calendrier.'],
-    [{ date: '' }, 'date', 'Date invalide : choisissez un jour du calendrier.'],
-    [{ basket: 'Inconnu' }, 'basket', 'Choisissez un panier.'],
-    [{ basket: '' }, 'basket', 'Choisissez un panier.'],
+    [{ amount: '12,505' }, 'amount', 'Montant illisible : écris par exemple 12,50 ou 1 234,50.'],
+    [{ amount: '' }, 'amount', 'Montant illisible : écris par exemple 12,50 ou 1 234,50.'],
+    [{ date: '2025-02-29' }, 'date', 'Date invalide : choisis un jour du calendrier.'],
+    [{ date: '' }, 'date', 'Date invalide : choisis un jour du calendrier.'],
+    [{ basket: 'Inconnu' }, 'basket', 'Choisis un panier.'],
+    [{ basket: '' }, 'basket', 'Choisis un panier.'],
   ])('refuses %j with a message on its field', (extra, field, message) => {
     expect(readDraft(draft(extra), 27)).toEqual({ ok: false, errors: { [field]: message } });
   });

@@ -26,7 +26,7 @@ export type EditOutcome =
   | { ok: false; errors: Partial<Record<DraftField, string>> };
 
 function amountError(value: number | null): string | undefined {
-  if (value === null) return 'Montant illisible : écrivez par exemple 12,50 ou 1 234,50.';
+  if (value === null) return 'Montant illisible : écris par exemple 12,50 ou 1 234,50.';
   if (value === 0) return 'Le montant ne peut pas être nul.';
   if (Math.abs(value) > MAX_EDIT_AMOUNT) return 'Montant trop grand : au plus 1 000 000 000 €.';
   return undefined;
@@ -39,13 +39,13 @@ function amountError(value: number | null): string | undefined {
 export function readDraft(draft: TransactionDraft, cycleStartDay: number): EditOutcome {
   const errors: Partial<Record<DraftField, string>> = {};
   const cycle = cycleLabel(draft.date, cycleStartDay);
-  if (cycle === '') errors.date = 'Date invalide : choisissez un jour du calendrier.';
+  if (cycle === '') errors.date = 'Date invalide : choisis un jour du calendrier.';
   const description = draft.description.trim();
   if (description === '') errors.description = 'La description est obligatoire.';
   const value = readAmountInput(draft.amount);
   const amountProblem = amountError(value);
   if (amountProblem) errors.amount = amountProblem;
-  if (!(PANIERS as readonly string[]).includes(draft.basket)) errors.basket = 'Choisissez un panier.';
+  if (!(PANIERS as readonly string[]).includes(draft.basket)) errors.basket = 'Choisis un panier.';
   if (Object.keys(errors).length > 0) return { ok: false, errors };
   const magnitude = Math.abs(value!);
   return {

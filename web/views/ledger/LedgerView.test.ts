@@ -66,7 +66,7 @@ describe('the ledger', () => {
     await fireEvent.click(within(editor()).getByRole('button', { name: 'Enregistrer' }));
     expect(within(editor()).getByText('La description est obligatoire.')).toBeTruthy();
     expect(within(editor()).getByText('Le montant ne peut pas être nul.')).toBeTruthy();
-    expect(within(editor()).getByText('Date invalide : choisissez un jour du calendrier.')).toBeTruthy();
+    expect(within(editor()).getByText('Date invalide : choisis un jour du calendrier.')).toBeTruthy();
     expect(store.transactions[1].description).toBe('Café "Le Zinc"');
 
     await type('Description', 'Café de Flore');
@@ -98,7 +98,7 @@ describe('the ledger', () => {
     render(LedgerView);
     await fireEvent.click(rowButton('7'));
     await fireEvent.submit(editor());
-    expect(within(editor()).getByText('Choisissez un panier.')).toBeTruthy();
+    expect(within(editor()).getByText('Choisis un panier.')).toBeTruthy();
     await type('Date', '2025-03-05');
     await type('Montant', '12,50');
     await fireEvent.change(within(editor()).getByLabelText('Panier'), { target: { value: 'Envie' } });

@@ -43,8 +43,8 @@ describe('the Synchronisation section', () => {
   });
 
   it.each([
-    [{ running: false, installed: false }, "Syncthing n'est pas installé. Installez-le avec : apt install syncthing"],
-    [{ running: false, installed: true }, 'Syncthing ne fonctionne pas. Démarrez-le, puis revenez ici.'],
+    [{ running: false, installed: false }, "Syncthing n'est pas installé. Installe-le avec : apt install syncthing"],
+    [{ running: false, installed: true }, 'Syncthing ne fonctionne pas. Démarre-le, puis reviens ici.'],
     [{ running: true, installed: true, myId: 'ABCDEF-123', folders: [] }, 'ID de cet appareil : ABCDEF-123'],
   ])('tells Syncthing’s state %j', async (state, text) => {
     folder.syncthing = { ok: true, ...state };
