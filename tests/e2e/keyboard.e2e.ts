@@ -93,12 +93,23 @@ it('scrolls the view with Page Down, End and Home while a tab has the focus, and
   await expect.poll(top).toBe(start);
   expect((await focused(driver)).text).toBe('Réglages');
 
-  await app.pressKeys('End');
-  await expect.poll(top).toBeLessThan(start - 400);
-  await tabTo(app, 'Dashboard');
-  await app.pressKeys('Return');
-  const dashboard = await driver.wait(until.elementLocated(By.xpath("//h2[normalize-space(.)='Tableau de bord']")), 5000);
-  // Its title where a view's title sits, not scrolled away with the view before.
-  expect((await dashboard.getRect()).y).toBeGreaterThan(start - 10);
-  expect((await dashboard.getRect()).y).toBeLessThan(start + 20);
+  // Each view opens at its top, even one tall enough to keep the scroll of the view before.
+  const firstOf: Record<string, By> = {
+    Dashboard: By.xpath("//h2[normalize-space(.)='Tableau de bord']"),
+    Saisie: By.css('[aria-label="Montant"]'),
+  };
+  const yOf = async (tab: string) => (await driver.wait(until.elementLocated(firstOf[tab]), 5000).getRect()).y;
+  const settingsTop = async () => (await driver.findElement(By.xpath("//h2[normalize-space(.)='Réglages']")).getRect()).y;
+  for (const tab of Object.keys(firstOf)) {
+    await tabTo(app, tab);
+    await app.pressKeys('Return');
+    const unscrolled = await yOf(tab);
+    await tabTo(app, 'Réglages');
+    await app.pressKeys('Return');
+    await app.pressKeys('End');
+    await expect.poll(settingsTop).toBeLessThan(start - 400);
+    await tabTo(app, tab);
+    await app.pressKeys('Return');
+    expect(await yOf(tab), tab).toBe(unscrolled);
+  }
 });
