@@ -17,7 +17,7 @@ async function expectMarchDashboard(driver: WebDriver): Promise<void> {
     `REVENUS 1${NNBSP}200 €`,
     `DÉPENSES 1${NNBSP}235 €`,
     'ÉPARGNE NETTE +0 €',
-    "TAUX D'ÉPARGNE 0%",
+    "TAUX D'ÉPARGNE 0 %",
   ]);
   expect(await textsOf(driver, '[data-testid="budget-line"] .figures')).toEqual([
     `Besoin 1${NNBSP}235 € / 420 € +815 €`,
@@ -27,7 +27,7 @@ async function expectMarchDashboard(driver: WebDriver): Promise<void> {
   ]);
   expect(await cellsOf(driver, '.cards .row')).toEqual([
     ['Virée', '0 €'],
-    ['Utilisée', '−0 €'],
+    ['Utilisée', '0 €'],
     ['Nette', '+0 €'],
     ["Capacité d'épargne", '−35 €'],
     ['Variation compte', '−35 €'],

@@ -36,11 +36,11 @@ describe('trends', () => {
     // The table is built when its disclosure opens.
     await driver.wait(until.elementLocated(By.css('section[aria-label^="Revenus"] tbody tr')), 5000);
     expect(await cellsOf(driver, `section[aria-label^="Revenus"] tbody tr`)).toEqual([
-      ['2024 Novembre', '2\u202f000 €', '1\u202f050 €', '25%'],
-      ['2024 Décembre', '2\u202f100 €', '1\u202f400 €', '14%'],
-      ['2025 Janvier', '2\u202f000 €', '850 €', '30%'],
+      ['2024 Novembre', '2\u202f000 €', '1\u202f050 €', '25 %'],
+      ['2024 Décembre', '2\u202f100 €', '1\u202f400 €', '14 %'],
+      ['2025 Janvier', '2\u202f000 €', '850 €', '30 %'],
       ['2025 Février', '0 €', '810 €', '— (sans revenu)'],
-      ['2025 Mars', '1\u202f234 €', '754 €', '0%'],
+      ['2025 Mars', '1\u202f234 €', '754 €', '0 %'],
     ]);
   });
 
@@ -54,7 +54,7 @@ describe('trends', () => {
     ]);
     await fevrier.sendKeys(Key.ARROW_LEFT);
     expect(await tooltip(driver)).toEqual([
-      '2025 Janvier', 'Revenus 2\u202f000 €', 'Dépenses 850 €', "Taux d'épargne 30%",
+      '2025 Janvier', 'Revenus 2\u202f000 €', 'Dépenses 850 €', "Taux d'épargne 30 %",
     ]);
 
     await janvier.click();
@@ -64,7 +64,7 @@ describe('trends', () => {
     const tile = async (caption: string) =>
       (await byText(driver, 'p', caption)).findElement(By.xpath('following-sibling::p')).getText();
     expect([await tile('Revenus'), await tile('Dépenses'), await tile("Taux d'épargne")]).toEqual([
-      '2\u202f000 €', '850 €', '30%',
+      '2\u202f000 €', '850 €', '30 %',
     ]);
   });
 });

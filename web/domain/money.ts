@@ -51,11 +51,12 @@ export function formatEuros(amount: number): string {
   return `${withHyphen(value, frenchDigits(value, 0))} €`;
 }
 
-/** Sign of the unrounded amount, then whole euros of its magnitude: -0.3 → "−0 €". */
+/** Whole euros of the magnitude, halves away from zero, with a sign: -2.5 → "−3 €"; what rounds to 0 is "+0 €", never "−0 €". */
 export function formatSignedEuros(amount: number): string {
   const value = numberOf(amount);
-  const sign = value < 0 ? MINUS : '+';
-  return `${sign}${frenchDigits(Math.round(Math.abs(value)), 0)} €`;
+  const euros = Math.round(Math.abs(value));
+  const sign = value < 0 && euros > 0 ? MINUS : '+';
+  return `${sign}${frenchDigits(euros, 0)} €`;
 }
 
 /** A count with its thousands grouped: 12345 → "12 345". */

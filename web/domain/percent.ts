@@ -1,6 +1,5 @@
-// Targets are typed the French way ("17,5") and written back the same way.
-// Réglages writes a share with a space before its sign ("35 %"); the
-// dashboard and the trends write a rate without one ("35%").
+// Targets are typed the French way ("17,5") and written back the same way;
+// every percentage shown is written the French way too, a space before "%".
 
 const TYPED_PERCENT = /^(\d{1,3})(?:[.,](\d))?\s*%?$/;
 
@@ -30,7 +29,7 @@ export function percentTotal(values: readonly number[]): number {
   return Math.round(values.reduce((sum, value) => sum + value * 10, 0)) / 10;
 }
 
-/** A fraction as whole percent, halves rounded up: 0.125 → "13%", -0.125 → "-12%". */
+/** A fraction as whole percent, halves rounded up: 0.125 → "13 %", -0.125 → "-12 %". */
 export function formatRate(rate: number): string {
-  return `${Math.round(rate * 100) + 0}%`;
+  return `${Math.round(rate * 100) + 0} %`;
 }

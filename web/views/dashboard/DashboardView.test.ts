@@ -82,10 +82,10 @@ describe('DashboardView cycle choice', () => {
 
 describe('DashboardView figures', () => {
   it.each([
-    ['exactly 20 %', [tx('2025 avril', 'Revenus', 1000), tx('2025 avril', 'Épargne', -200)], '20%', 'good'],
-    ['19.6 % shown rounded', [tx('2025 avril', 'Revenus', 1000), tx('2025 avril', 'Épargne', -196)], '20%', 'middling'],
-    ['0 %', [tx('2025 avril', 'Revenus', 1000)], '0%', 'middling'],
-    ['negative', [tx('2025 avril', 'Revenus', 1000), tx('2025 avril', 'Hors budget', 50, 'Utilisation épargne')], '-5%', 'bad'],
+    ['exactly 20 %', [tx('2025 avril', 'Revenus', 1000), tx('2025 avril', 'Épargne', -200)], '20 %', 'good'],
+    ['19.6 % shown rounded', [tx('2025 avril', 'Revenus', 1000), tx('2025 avril', 'Épargne', -196)], '20 %', 'middling'],
+    ['0 %', [tx('2025 avril', 'Revenus', 1000)], '0 %', 'middling'],
+    ['negative', [tx('2025 avril', 'Revenus', 1000), tx('2025 avril', 'Hors budget', 50, 'Utilisation épargne')], '-5 %', 'bad'],
   ])('savings rate %s', (_, transactions, text, judgement) => {
     show(transactions);
     expect(valueOf("Taux d'épargne").textContent).toBe(text);
@@ -98,7 +98,7 @@ describe('DashboardView figures', () => {
     expect(valueOf('Dépenses').className).toContain('envies');
     expect(valueOf('Épargne nette').textContent).toBe('+0 €');
     expect(valueOf('Épargne nette').className).toContain('good');
-    expect(valueOf('Utilisée').textContent).toBe('−0 €');
+    expect(valueOf('Utilisée').textContent).toBe('0 €');
     expect(valueOf('Utilisée').className).toContain('bad');
     expect(valueOf("Capacité d'épargne").textContent).toBe('−200 €');
     expect(valueOf("Capacité d'épargne").className).toContain('bad');

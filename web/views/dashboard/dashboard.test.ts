@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fillPercent, markerPercent, rateJudgement, signJudgement } from './dashboard';
+import { fillPercent, markerPercent, rateJudgement, signJudgement, takenBackText } from './dashboard';
 
 describe('judgements', () => {
   it.each([
@@ -34,5 +34,16 @@ describe('bars', () => {
     [-10, -10],
   ])('a target of %s%% puts the marker at %s%%', (pct, left) => {
     expect(markerPercent(pct)).toBe(left);
+  });
+});
+
+describe('takenBackText', () => {
+  it.each([
+    [0, '0 €'],
+    [0.4, '0 €'],
+    [120, '\u2212120 €'],
+    [1234.5, '\u22121\u202f235 €'],
+  ])('%s → %j', (amount, text) => {
+    expect(takenBackText(amount)).toBe(text);
   });
 });

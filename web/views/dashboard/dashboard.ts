@@ -1,3 +1,5 @@
+import { formatEuros } from '../../domain';
+
 /** How a figure is judged; each has its colour in the theme. */
 export type Judgement = 'good' | 'middling' | 'bad';
 
@@ -20,4 +22,10 @@ export function fillPercent(pct: number): number {
 /** Left edge of the target marker in percent of the track; never past its end. */
 export function markerPercent(pct: number): number {
   return Math.min(100, pct);
+}
+
+/** Savings taken back, as a loss: "−120 €", and "0 €" when nothing was, never "−0 €". */
+export function takenBackText(amount: number): string {
+  const text = formatEuros(amount);
+  return /[1-9]/.test(text) ? `\u2212${text}` : text;
 }

@@ -63,16 +63,16 @@ describe('TrendsView', () => {
     show(HISTORY);
     expect(await tableRows("Revenus, dépenses et taux d'épargne")).toEqual([
       ['Cycle', 'Revenus', 'Dépenses', "Taux d'épargne"],
-      ['2025 Janvier', '2\u202f000 €', '1\u202f200 €', '0%'],
+      ['2025 Janvier', '2\u202f000 €', '1\u202f200 €', '0 %'],
       ['2025 Février', '0 €', '80 €', '— (sans revenu)'],
-      ['2025 Mars', '1\u202f000 €', '100 €', '40%'],
+      ['2025 Mars', '1\u202f000 €', '100 €', '40 %'],
     ]);
     expect((await tableRows('Paniers et cibles'))[3]).toEqual([
       '2025 Mars',
-      '0% du revenu (0 € / cible 350 €)',
-      '10% du revenu (100 € / cible 200 €)',
-      '0% du revenu (0 € / cible 100 €)',
-      '40% du revenu (400 € / cible 350 €)',
+      '0 % du revenu (0 € / cible 350 €)',
+      '10 % du revenu (100 € / cible 200 €)',
+      '0 % du revenu (0 € / cible 100 €)',
+      '40 % du revenu (400 € / cible 350 €)',
     ]);
     expect((await tableRows('Paniers et cibles'))[2][2]).toBe('80 €, sans revenu');
   });
@@ -83,7 +83,7 @@ describe('TrendsView', () => {
     const [janvier, fevrier, mars] = columns(name);
     expect([janvier, fevrier, mars].map((c) => c.getAttribute('tabindex'))).toEqual(['-1', '-1', '0']);
     expect(mars.getAttribute('aria-label')).toBe(
-      "2025 Mars : Revenus 1\u202f000 €, Dépenses 100 €, Taux d'épargne 40%",
+      "2025 Mars : Revenus 1\u202f000 €, Dépenses 100 €, Taux d'épargne 40 %",
     );
 
     mars.focus();
