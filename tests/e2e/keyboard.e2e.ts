@@ -1,8 +1,7 @@
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
 import { afterEach, expect, it } from 'vitest';
 import { By, until, type WebDriver } from 'selenium-webdriver';
 import { App } from './app';
+import { keepScreenshot as shoot } from './pages';
 
 let app: App | undefined;
 afterEach(async () => app?.stop());
@@ -39,14 +38,6 @@ function watchFileField(driver: WebDriver, accept: string): Promise<unknown> {
     field.addEventListener('cancel', () => window.fileFieldEvents.push('chooser answered'));`);
 }
 
-/** Keeps a picture of the focus ring beside the tabs' screenshots, for a look by eye. */
-async function shoot(driver: WebDriver, name: string): Promise<void> {
-  const folder = resolve('build/e2e-screenshots');
-  mkdirSync(folder, { recursive: true });
-  // A screenshot can show an older frame: wait for two more paints first.
-  await driver.executeScript('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
-  writeFileSync(join(folder, `${name}.png`), Buffer.from(await driver.takeScreenshot(), 'base64'));
-}
 
 const fileFieldEvents = (driver: WebDriver) => driver.executeScript('return window.fileFieldEvents');
 

@@ -1,3 +1,5 @@
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { By, until, type WebDriver, type WebElement } from 'selenium-webdriver';
 import type { BudgetDocument } from '../../web/store';
 
@@ -147,4 +149,13 @@ function xpathLiteral(text: string): string {
   if (!text.includes("'")) return `'${text}'`;
   if (!text.includes('"')) return `"${text}"`;
   return `concat('${text.replaceAll("'", `', "'", '`)}')`;
+}
+
+/** Keeps a picture beside the tabs' screenshots, for a look by eye. */
+export async function keepScreenshot(driver: WebDriver, name: string): Promise<void> {
+  const folder = resolve('build/e2e-screenshots');
+  mkdirSync(folder, { recursive: true });
+  // A screenshot can show an older frame: wait for two more paints first.
+  await driver.executeScript('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
+  writeFileSync(join(folder, `${name}.png`), Buffer.from(await driver.takeScreenshot(), 'base64'));
 }

@@ -1,6 +1,6 @@
 import 'fake-indexeddb/auto';
 import { fireEvent, render, screen } from '@testing-library/svelte';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_CONFIG, type Transaction } from '../../domain';
 import { platform } from '../../platform';
 import { store } from '../../store';
@@ -160,5 +160,41 @@ describe('DashboardView figures', () => {
     show([odd as unknown as Transaction]);
     expect(valueOf('Dépenses').textContent).toBe('12 €');
     expect(screen.getByText('42')).toBeTruthy();
+  });
+});
+
+describe('the first start', () => {
+  const intro = () => screen.queryByRole('region', { name: 'Comment ça marche' });
+
+  beforeAll(() => store.init());
+  beforeEach(() => localStorage.clear());
+
+  it('leads to Saisie and Import from the empty dashboard', async () => {
+    store.restore({ ...store.document(), transactions: [] });
+    const ongo = vi.fn();
+    render(DashboardView, { ongo });
+    await fireEvent.click(screen.getByRole('button', { name: 'Saisir une opération' }));
+    await fireEvent.click(screen.getByRole('button', { name: 'Importer un relevé' }));
+    expect(ongo.mock.calls).toEqual([['saisie'], ['import']]);
+  });
+
+  it('explains the baskets, their targets and the cycle until dismissed, for good', async () => {
+    store.restore({ ...store.document(), transactions: [] });
+    const ongo = vi.fn();
+    const first = render(DashboardView, { ongo });
+    expect(intro()?.textContent).toContain('Besoin 35 %, Envie 20 %, Développement 10 %, Épargne 35 %');
+    expect(intro()?.textContent).toContain('du 27 d’un mois au 26 du suivant');
+    await fireEvent.click(screen.getByRole('button', { name: 'Changer les cibles ou le jour' }));
+    expect(ongo).toHaveBeenCalledWith('reglages');
+    await fireEvent.click(screen.getByRole('button', { name: 'Compris' }));
+    expect(intro()).toBeNull();
+    first.unmount();
+    render(DashboardView);
+    expect(intro()).toBeNull();
+  });
+
+  it('says nothing of it once the budget holds records', () => {
+    show([tx('2024 mars', 'Envie', -5)]);
+    expect(intro()).toBeNull();
   });
 });

@@ -3,6 +3,7 @@ import { fireEvent, render, screen, waitFor, within } from '@testing-library/sve
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { platform } from '../../platform';
 import { LocalDatabase, store } from '../../store';
+import { guardLeaving } from '../shared/leave-guard';
 import Frame from './Frame.svelte';
 
 // The sidebar and the bottom bar both list the tabs; either one will do.
@@ -52,6 +53,19 @@ describe('Frame', () => {
     expect(screen.queryByLabelText('Description')).toBeNull();
     await openTab(screen.getAllByRole('button', { name: /Saisie/ })[1]);
     expect(description().value).toBe('');
+  });
+
+  it('stays on a view whose guard refuses to be left', async () => {
+    render(Frame);
+    const release = guardLeaving(() => false);
+    try {
+      await fireEvent.click(tab('Réglages'));
+      expect(tab('Dashboard').getAttribute('aria-current')).toBe('page');
+    } finally {
+      release();
+    }
+    await openTab(tab('Réglages'));
+    expect(tab('Réglages').getAttribute('aria-current')).toBe('page');
   });
 
   it('shows a saved entry on the dashboard of its cycle', async () => {

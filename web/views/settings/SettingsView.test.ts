@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cycleStartDay, type Transaction } from '../../domain';
 import { platform } from '../../platform';
 import { LocalDatabase, store } from '../../store';
+import { mayLeave } from '../shared/leave-guard';
 import SettingsView from './SettingsView.svelte';
 
 const field = (basket: string) => screen.getByLabelText(basket) as HTMLInputElement;
@@ -131,5 +132,33 @@ describe('cycle start day', () => {
     await fireEvent.click(button('Appliquer'));
     expect(confirm).not.toHaveBeenCalled();
     expect(cycleStartDay(store.config)).toBe(15);
+  });
+});
+
+describe('leaving with changes not saved', () => {
+  it.each<[string, () => Promise<void>]>([
+    ['a typed target', () => type('Envie', '25')],
+    ['a start day not applied', () => fireEvent.change(daySelect(), { target: { value: '15' } }).then(() => {})],
+  ])('asks first after %s, and the answer decides', async (_, change) => {
+    const confirm = vi.spyOn(platform, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
+    render(SettingsView);
+    expect(mayLeave()).toBe(true);
+    expect(confirm).not.toHaveBeenCalled();
+    await change();
+    expect([mayLeave(), mayLeave()]).toEqual([false, true]);
+    expect(confirm).toHaveBeenCalledWith('Tes changements des Réglages ne sont pas enregistrés. Les abandonner ?');
+  });
+
+  it('leaves without a question once the targets are saved, and once the view is gone', async () => {
+    const confirm = vi.spyOn(platform, 'confirm');
+    const view = render(SettingsView);
+    await type('Envie', '25');
+    await type('Épargne', '30');
+    await fireEvent.click(button('Enregistrer'));
+    expect(mayLeave()).toBe(true);
+    await type('Envie', '5');
+    view.unmount();
+    expect(mayLeave()).toBe(true);
+    expect(confirm).not.toHaveBeenCalled();
   });
 });
