@@ -143,6 +143,28 @@ describe('passphrase', { timeout: 30_000 }, () => {
     await open(three, parts([], BUDGET), { passphrase: 'juste' });
     expect(three.remote()[0].changes.put.map((t) => t.id)).toEqual(['a']);
   });
+
+  it('a device that meets files sealed with another passphrase writes nothing until it has the right one', async () => {
+    const folder = new FakeFolder();
+    const plain = named(folder, B);
+    await open(plain, parts([record('b')], BUDGET));
+    const sealed = named(folder, A);
+    await open(sealed, parts([record('a')], BUDGET), { passphrase: 'juste' });
+    // The plain device's file is refused by the one with a key.
+    expect(sealed.remote()).toEqual([]);
+    await plain.engine.pull();
+    const written = folder.files.size;
+    plain.engine.local({ put: [record('c')], remove: [] });
+    await plain.engine.flush();
+    expect(folder.files.size).toBe(written);
+    expect(plain.status()!.error).toBe(WRONG_PASSPHRASE);
+    await plain.engine.close();
+    await open(plain, parts([record('b'), record('c')], BUDGET), { passphrase: 'juste' });
+    plain.engine.local({ put: [record('d')], remove: [] });
+    await plain.engine.flush();
+    await sealed.engine.pull();
+    expect(sealed.remote().flatMap((e) => e.changes.put.map((t) => t.id))).toContain('d');
+  });
 });
 
 describe('a later run', () => {

@@ -82,7 +82,7 @@ export class SyncEngine {
   #sequence = 0;
   #applied = new Map<string, Set<string>>();
   #ownFiles = new Set<string>();
-  #skipped = new Map<string, SkippedFile>();
+  #skipped = new Map<string, { file: SkippedFile; wrongKey: boolean }>();
   #outgoing: Uint8Array[] = [];
   /** The kept state: encoding the whole document per save cost seconds at 100,000 records. */
   #base: Uint8Array | null = null;
@@ -213,6 +213,12 @@ export class SyncEngine {
 
   async #writeOutgoing(): Promise<void> {
     if (!this.#budget || this.#outgoing.length === 0) return;
+    // Kept until the passphrase is mended: a file this device wrote now would be unreadable to the others, or plain.
+    if (this.#wrongKey()) {
+      this.#error = WRONG_PASSPHRASE;
+      this.#report();
+      return;
+    }
     const update = Y.mergeUpdates(this.#outgoing);
     const count = this.#outgoing.length;
     try {
@@ -275,14 +281,12 @@ export class SyncEngine {
     if (!this.#budget) return;
     if (typeof reading === 'string') this.#error = reading;
     else {
-      let wrongKey = false;
       for (const file of reading) {
         const problem = await this.#apply(file.device, file.name, await file.data);
         if (!problem) continue;
-        wrongKey ||= problem.wrongKey;
-        this.#skipped.set(skipKey(file), { device: file.device, name: file.name, reason: problem.message });
+        this.#skipped.set(skipKey(file), { file: { device: file.device, name: file.name, reason: problem.message }, wrongKey: problem.wrongKey });
       }
-      this.#error = wrongKey ? WRONG_PASSPHRASE : null;
+      this.#error = this.#wrongKey() ? WRONG_PASSPHRASE : null;
     }
     const { changes, concurrent } = this.#budget.takeRemote();
     if (changes.put.length || changes.remove.length || changes.config || changes.hashes) {
@@ -312,7 +316,7 @@ export class SyncEngine {
     }
   }
 
-  #noteListing(files: { device: string; name: string }[]): void {
+  #noteListing(files: { device: string; name: string; size: number }[]): void {
     const present = new Map<string, Set<string>>();
     for (const { device, name } of files) {
       if (!present.has(device)) present.set(device, new Set());
@@ -322,8 +326,15 @@ export class SyncEngine {
     for (const [device, names] of this.#applied) {
       for (const name of names) if (!present.get(device)?.has(name)) names.delete(name);
     }
+    const listed = new Set(files.map(skipKey));
+    for (const key of this.#skipped.keys()) if (!listed.has(key)) this.#skipped.delete(key);
     this.#ownFiles = present.get(this.#device) ?? new Set();
     for (const name of this.#ownFiles) this.#sequence = Math.max(this.#sequence, sequenceOf(name) ?? 0);
+  }
+
+  /** Some file in the folder was sealed with another passphrase. */
+  #wrongKey(): boolean {
+    return [...this.#skipped.values()].some((skip) => skip.wrongKey);
   }
 
   #isApplied(device: string, name: string): boolean {
@@ -336,7 +347,7 @@ export class SyncEngine {
   }
 
   #report(): void {
-    this.#emit({ type: 'status', at: Date.now(), skipped: [...this.#skipped.values()], error: this.#error });
+    this.#emit({ type: 'status', at: Date.now(), skipped: [...this.#skipped.values()].map((skip) => skip.file), error: this.#error });
   }
 
   #scheduleSave(): void {
