@@ -101,6 +101,19 @@ describe('two devices', () => {
     expect(two.status()!.error).toBeNull();
   });
 
+  it('a file the host failed to read is read again on the next pull', async () => {
+    const { folder, one, two } = await joined();
+    one.engine.local({ put: [record('f')], remove: [] });
+    await one.engine.flush();
+    folder.failReads = { error: 'io', message: 'Input/output error' };
+    await two.engine.pull();
+    expect(two.status()!).toMatchObject({ skipped: [], error: 'Erreur du dossier de synchronisation (Input/output error).' });
+    folder.failReads = null;
+    await two.engine.pull();
+    expect(two.remote().at(-1)!.changes.put.map((t) => t.id)).toEqual(['f']);
+    expect(two.status()!.error).toBeNull();
+  });
+
   it('own files past the limit become one snapshot, and a newcomer still gets everything', async () => {
     const { folder, one } = await joined();
     for (let i = 0; i <= COMPACT_AFTER; i += 1) {

@@ -281,12 +281,19 @@ export class SyncEngine {
     if (!this.#budget) return;
     if (typeof reading === 'string') this.#error = reading;
     else {
+      let failedRead: string | null = null;
       for (const file of reading) {
-        const problem = await this.#apply(file.device, file.name, await file.data);
+        const data = await file.data;
+        if (!(data instanceof Uint8Array) && !lasting(data.error)) {
+          // Read again on the next pull; a file its device removed meanwhile is no fault.
+          if (!(data.error instanceof BridgeError && data.error.code === 'missing')) failedRead = failureText(data.error);
+          continue;
+        }
+        const problem = await this.#apply(file.device, file.name, data);
         if (!problem) continue;
         this.#skipped.set(skipKey(file), { file: { device: file.device, name: file.name, reason: problem.message }, wrongKey: problem.wrongKey });
       }
-      this.#error = this.#wrongKey() ? WRONG_PASSPHRASE : null;
+      this.#error = this.#wrongKey() ? WRONG_PASSPHRASE : failedRead;
     }
     const { changes, concurrent } = this.#budget.takeRemote();
     if (changes.put.length || changes.remove.length || changes.config || changes.hashes) {
@@ -310,8 +317,6 @@ export class SyncEngine {
       return null;
     } catch (error) {
       if (error instanceof UnreadableFile) return error;
-      // A file removed by its device's compaction meanwhile is not a fault.
-      if (error instanceof BridgeError && error.code === 'missing') return null;
       return new UnreadableFile(error instanceof BridgeError ? error.message : 'contenu endommagé');
     }
   }
@@ -391,6 +396,11 @@ export function chooseBudget(current: string | undefined, inFolder: string[]): s
 function sortedFields(record: Transaction, like: Transaction | undefined): Transaction | undefined {
   if (!like) return record;
   return Object.fromEntries(Object.keys(like).map((key) => [key, record[key as keyof Transaction]])) as unknown as Transaction;
+}
+
+/** A read failure that reading the same file again would meet again. */
+function lasting(error: unknown): boolean {
+  return error instanceof BridgeError && (error.code === 'too-large' || error.code === 'refused');
 }
 
 function skipKey(file: { device: string; name: string; size: number }): string {

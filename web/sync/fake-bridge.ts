@@ -13,6 +13,7 @@ export class FakeFolder {
   /** "budget/device/name" → content. */
   readonly files = new Map<string, Uint8Array>();
   failWrites: Failure | null = null;
+  failReads: Failure | null = null;
   syncthing: Record<string, unknown> = { ok: true, running: false, installed: false };
 
   /**
@@ -58,6 +59,7 @@ export class FakeFolder {
     const [budget, device, name] = url.slice(FILE_ROUTE.length).split('/');
     if (!url.startsWith(FILE_ROUTE) || !isUuid(budget) || !isUuid(device) || sequenceOf(name ?? '') === null) return refused();
     const path = `${budget}/${device}/${name}`;
+    if (method === 'GET' && this.failReads) return this.failReads;
     if (method === 'GET') return this.files.get(path) ?? { error: 'missing', message: `open ${name}: No such file or directory` };
     if (device !== opened) return refused();
     if (method === 'PUT') {
