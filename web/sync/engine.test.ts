@@ -141,6 +141,33 @@ describe('two devices', () => {
   });
 });
 
+describe('this device’s file names', () => {
+  const own = (name: string) => `${BUDGET}/${A}/${name}`;
+  it.each<[string, (folder: FakeFolder, kept: SavedState) => void]>([
+    ['a peer dropped the layout’s last name in its folder', (folder) => folder.files.set(own('999999999999999.update'), new Uint8Array())],
+    ['its kept sequence is at the layout’s bound', (_folder, kept) => (kept.sequence = 999_999_999_999_999)],
+    ['a directory stands at its next name', (folder) => folder.directories.add(own('000000000002.update'))],
+    ['its state was kept before its last files were written', (folder) => folder.files.set(own('000000000002.update'), new Uint8Array([1]))],
+  ])('%s: its changes still reach the others, and no file is written over', async (_name, plant) => {
+    const folder = new FakeFolder();
+    const states = new MemoryStates();
+    const first = named(folder, A, states);
+    await open(first, parts([record('a')], BUDGET));
+    await first.engine.close();
+    plant(folder, states.saved.get(BUDGET)!);
+    const planted = new Map(folder.files);
+    const again = named(folder, A, states);
+    await open(again, parts([record('a'), record('n')], BUDGET));
+    await again.engine.flush();
+    again.engine.local({ put: [record('m')], remove: [] });
+    await again.engine.flush();
+    const peer = named(folder, B);
+    await open(peer, parts([], BUDGET));
+    expect(peer.remote()[0].changes.put.map((t) => t.id).sort()).toEqual(['a', 'm', 'n']);
+    for (const [path, data] of planted) expect(folder.files.get(path)).toBe(data);
+  });
+});
+
 // Each key costs 600,000 PBKDF2 rounds, on purpose.
 describe('passphrase', { timeout: 30_000 }, () => {
   it('a device with another passphrase, or none, joins nothing, writes nothing, and says so', async () => {

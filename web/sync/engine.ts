@@ -1,6 +1,6 @@
 import * as Y from 'yjs';
 import type { Transaction } from '../domain';
-import { BridgeError, call, failureText, sequenceOf, updateName, type Bridge } from './bridge';
+import { BridgeError, call, failureText, MAX_SEQUENCE, sequenceOf, updateName, type Bridge } from './bridge';
 import type { DocumentParts, RecordChanges } from './changes';
 import { open, seal, UnreadableFile } from './envelope';
 import { SyncedBudget } from './mapping';
@@ -79,6 +79,7 @@ export class SyncEngine {
   #budgetId = '';
   #device = '';
   #key: SyncKey | null = null;
+  /** The sequence of the last file this device wrote, or tried to. */
   #sequence = 0;
   #applied = new Map<string, Set<string>>();
   #ownFiles = new Set<string>();
@@ -235,13 +236,27 @@ export class SyncEngine {
   }
 
   async #write(update: Uint8Array): Promise<string> {
-    const name = updateName(this.#sequence + 1);
     const data = await seal(update, this.#budgetId, this.#key);
+    // Taken even when the write fails: whatever sits at that name (a directory) must not block every later write.
+    this.#sequence = this.#nextSequence();
+    const name = updateName(this.#sequence);
     await call(this.#bridge, { op: 'write', budget: this.#budgetId, device: this.#device, name, data });
-    this.#sequence += 1;
     this.#ownFiles.add(name);
     this.#markApplied(this.#device, name);
     return name;
+  }
+
+  /**
+   * The sequence after this device's last, past the names already in its
+   * folder (a state kept before a crash may lag behind), back to 1 past the
+   * layout's bound. Never the names' highest: a peer can drop any name there.
+   */
+  #nextSequence(): number {
+    const taken = new Set([...this.#ownFiles].map(sequenceOf));
+    let next = this.#sequence;
+    do next = next >= MAX_SEQUENCE ? 1 : next + 1;
+    while (taken.has(next));
+    return next;
   }
 
   // One snapshot of everything this device wrote replaces its files; a crash between leaves both, which is harmless.
@@ -334,7 +349,6 @@ export class SyncEngine {
     const listed = new Set(files.map(skipKey));
     for (const key of this.#skipped.keys()) if (!listed.has(key)) this.#skipped.delete(key);
     this.#ownFiles = present.get(this.#device) ?? new Set();
-    for (const name of this.#ownFiles) this.#sequence = Math.max(this.#sequence, sequenceOf(name) ?? 0);
   }
 
   /** Some file in the folder was sealed with another passphrase. */

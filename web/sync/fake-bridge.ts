@@ -14,6 +14,8 @@ export class FakeFolder {
   readonly files = new Map<string, Uint8Array>();
   failWrites: Failure | null = null;
   failReads: Failure | null = null;
+  /** "budget/device/name" paths where a directory stands: never listed, never written over. */
+  readonly directories = new Set<string>();
   syncthing: Record<string, unknown> = { ok: true, running: false, installed: false };
 
   /**
@@ -64,6 +66,7 @@ export class FakeFolder {
     if (device !== opened) return refused();
     if (method === 'PUT') {
       if (this.failWrites) return this.failWrites;
+      if (this.directories.has(path)) return { error: 'io', message: `rename .${name}.tmp: Is a directory` };
       this.files.set(path, Uint8Array.from(body ?? []));
     } else if (method === 'DELETE') this.files.delete(path);
     else return refused();
