@@ -1,7 +1,9 @@
+import * as Y from 'yjs';
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_CONFIG, type Transaction } from '../domain';
 import type { DocumentParts } from './changes';
 import { COMPACT_AFTER, OTHER_BUDGET, SyncEngine, WRONG_PASSPHRASE, type EngineEvent, type SavedState } from './engine';
+import { seal } from './envelope';
 import { FakeFolder } from './fake-bridge';
 
 const A = 'aaaaaaaa-0000-4000-8000-000000000001';
@@ -138,6 +140,66 @@ describe('two devices', () => {
     await one.engine.flush();
     await two.engine.pull();
     expect(two.remote().at(-1)!.changes.put.map((t) => t.id)).toEqual(['e']);
+  });
+});
+
+/** A peer's update holding record 'p' and what `poison` adds in the same transaction. */
+function forged(poison: (doc: Y.Doc) => void): Uint8Array {
+  const doc = new Y.Doc();
+  doc.transact(() => {
+    doc.getMap('transactions').set('p', new Y.Map(Object.entries(record('p'))));
+    poison(doc);
+  });
+  return Y.encodeStateAsUpdate(doc);
+}
+
+describe('a peer’s file that is no budget', () => {
+  const entry = (key: string, fields: [string, unknown][]) => (doc: Y.Doc) => doc.getMap('transactions').set(key, new Y.Map(fields));
+  it.each<[string, () => Uint8Array, string]>([
+    ['a number in place of a record', () => forged((doc) => doc.getMap('transactions').set('bad', 42)), 'contient des entrées non valables'],
+    ['a record without an id', () => forged(entry('x', [['montant', -1]])), 'contient des entrées non valables'],
+    ['a record under another’s id', () => forged(entry('x', [['id', 'y']])), 'contient des entrées non valables'],
+    ['a field holding a Yjs text', () => forged(entry('x', [['id', 'x'], ['description', new Y.Text('t')]])), 'contient des entrées non valables'],
+    ['a field holding bytes', () => forged(entry('x', [['id', 'x'], ['montant', new Uint8Array(2)]])), 'contient des entrées non valables'],
+    ['a config key holding a map', () => forged((doc) => doc.getMap('config').set('nouvelle', new Y.Map())), 'contient des entrées non valables'],
+    ['an update cut inside its deletions, after its records', () => {
+      const doc = new Y.Doc();
+      doc.getMap('transactions').set('p', new Y.Map(Object.entries(record('p'))));
+      doc.getMap('transactions').set('q', new Y.Map([['id', 'q']]));
+      doc.getMap('transactions').delete('q');
+      const whole = Y.encodeStateAsUpdate(doc);
+      return whole.subarray(0, whole.length - 1);
+    }, 'contenu endommagé'],
+  ])('%s: refused whole and listed, the others’ files still apply, and a later start works', async (_name, update, reason) => {
+    const folder = new FakeFolder();
+    const states = new MemoryStates();
+    const one = named(folder, A);
+    const two = named(folder, B, states);
+    await open(one, parts([record('a')], BUDGET));
+    await open(two, parts([record('b')], BUDGET));
+    folder.files.set(`${BUDGET}/${C}/000000000001.update`, await seal(update(), BUDGET, null));
+    one.engine.local({ put: [record('d')], remove: [] });
+    await one.engine.flush();
+    await two.engine.pull();
+    const received = two.remote().flatMap((e) => e.changes.put.map((t) => t.id));
+    expect(received.sort()).toEqual(['a', 'd']);
+    expect(two.status()!).toMatchObject({ skipped: [{ device: C, name: '000000000001.update', reason }], error: null });
+    await two.engine.close();
+    const again = named(folder, B, states);
+    expect(await open(again, parts([record('b')], BUDGET))).toMatchObject({ ok: true });
+    expect(again.remote()[0].changes.put.map((t) => t.id).sort()).toEqual(['a', 'd']);
+  });
+
+  it('a document a poisoned file reached before still opens, its records without the bad entries', async () => {
+    const folder = new FakeFolder();
+    const states = new MemoryStates();
+    const doc = new Y.Doc();
+    doc.getMap('transactions').set('p', new Y.Map(Object.entries(record('p'))));
+    doc.getMap('transactions').set('bad', 42);
+    states.saved.set(BUDGET, { update: Y.encodeStateAsUpdate(doc), sequence: 0, applied: {}, ownClients: [], key: null });
+    const one = named(folder, A, states);
+    expect(await open(one, parts([], BUDGET))).toMatchObject({ ok: true });
+    expect(one.remote()[0].changes.put).toEqual([record('p')]);
   });
 });
 

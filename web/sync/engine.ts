@@ -3,7 +3,7 @@ import type { Transaction } from '../domain';
 import { BridgeError, call, failureText, MAX_SEQUENCE, sequenceOf, updateName, type Bridge } from './bridge';
 import type { DocumentParts, RecordChanges } from './changes';
 import { open, seal, UnreadableFile } from './envelope';
-import { SyncedBudget } from './mapping';
+import { RefusedUpdate, SyncedBudget } from './mapping';
 import { deriveKey, type SyncKey } from './passphrase';
 import { isUuid } from './uuid';
 
@@ -169,15 +169,20 @@ export class SyncEngine {
   }
 
   #startBudget(saved: SavedState | undefined): void {
-    const doc = new Y.Doc();
-    if (saved) for (const update of [saved.update, ...(saved.tail ?? [])]) Y.applyUpdate(doc, update, 'saved');
     this.#base = saved?.update ?? null;
     this.#tail = [...(saved?.tail ?? [])];
-    this.#budget = new SyncedBudget(doc, saved?.ownClients);
+    this.#budget = new SyncedBudget(this.#keptDocument(), saved?.ownClients);
     this.#sequence = saved?.sequence ?? 0;
     this.#applied = new Map(Object.entries(saved?.applied ?? {}).map(([device, names]) => [device, new Set(names)]));
     this.#outgoing = [];
     this.#skipped.clear();
+  }
+
+  /** The document from the kept encoding and every update since, which together are always all of it. */
+  #keptDocument(): Y.Doc {
+    const doc = new Y.Doc();
+    for (const update of [...(this.#base ? [this.#base] : []), ...this.#tail]) Y.applyUpdate(doc, update, 'saved');
+    return doc;
   }
 
   #writeLocal(changes: RecordChanges): void {
@@ -332,6 +337,11 @@ export class SyncEngine {
       return null;
     } catch (error) {
       if (error instanceof UnreadableFile) return error;
+      if (error instanceof RefusedUpdate) {
+        // Back to the document as it was: a file applies whole or not at all.
+        if (error.partly) this.#budget = this.#budget!.movedTo(this.#keptDocument());
+        return new UnreadableFile(error.message);
+      }
       return new UnreadableFile(error instanceof BridgeError ? error.message : 'contenu endommagé');
     }
   }
