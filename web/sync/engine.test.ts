@@ -3,6 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { DEFAULT_CONFIG, type Transaction } from '../domain';
 import type { DocumentParts } from './changes';
 import { COMPACT_AFTER, OTHER_BUDGET, SyncEngine, WRONG_PASSPHRASE, type EngineEvent, type SavedState } from './engine';
+import { updateName } from './bridge';
 import { seal } from './envelope';
 import { FakeFolder } from './fake-bridge';
 
@@ -188,6 +189,37 @@ describe('a peer’s file that is no budget', () => {
     const again = named(folder, B, states);
     expect(await open(again, parts([record('b')], BUDGET))).toMatchObject({ ok: true });
     expect(again.remote()[0].changes.put.map((t) => t.id).sort()).toEqual(['a', 'd']);
+  });
+
+  it('mutated updates never break a pull: each applies whole or not at all, and the kept state opens', async () => {
+    const folder = new FakeFolder();
+    const states = new MemoryStates();
+    const one = named(folder, A, states);
+    await open(one, parts([record('a')], BUDGET));
+    // Each with records of its own, so that a part of one applied shows.
+    const valid = (i: number) =>
+      forged((doc) => {
+        doc.getMap('transactions').set(`p${i}`, new Y.Map(Object.entries(record(`p${i}`))));
+        doc.getMap('transactions').set(`q${i}`, new Y.Map(Object.entries(record(`q${i}`))));
+        doc.getMap('transactions').delete(`q${i}`);
+        doc.getMap('config').set('jourDebutCycle', i);
+        doc.getMap('hashes').set(`h${i}`, true);
+      });
+    let seed = 7;
+    const random = () => (seed = (seed * 48271) % 2147483647) / 2147483647;
+    const mutations = [
+      (u: Uint8Array) => u.map((byte) => (random() < 0.03 ? Math.floor(random() * 256) : byte)),
+      (u: Uint8Array) => u.subarray(0, Math.floor(random() * u.length)),
+    ];
+    for (let i = 1; i <= 200; i += 1) {
+      const name = updateName(i);
+      const before = JSON.stringify(one.engine.budget!.parts());
+      folder.files.set(`${BUDGET}/${C}/${name}`, await seal(mutations[i % 2](valid(i)), BUDGET, null));
+      await one.engine.pull();
+      if (one.status()!.skipped.some((file) => file.name === name)) expect(JSON.stringify(one.engine.budget!.parts())).toBe(before);
+    }
+    await one.engine.close();
+    expect(await open(named(folder, A, states), parts([record('a')], BUDGET))).toMatchObject({ ok: true });
   });
 
   it('a document a poisoned file reached before still opens, its records without the bad entries', async () => {
