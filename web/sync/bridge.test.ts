@@ -1,15 +1,16 @@
 import { expect, it } from 'vitest';
-import { BridgeError, failureText, sequenceOf, updateName } from './bridge';
+import { BridgeError, failureText, MAX_SEQUENCE, sequenceOf, updateName } from './bridge';
 
 it.each([
   [7, '000000000007.update'],
   [123_456_789_012_345, '123456789012345.update'],
+  [MAX_SEQUENCE, '999999999999999.update'],
 ])('update %i is named %s and read back', (sequence, name) => {
   expect(updateName(sequence)).toBe(name);
   expect(sequenceOf(name)).toBe(sequence);
 });
 
-it.each(['7.updat', '.000000000007.update.tmp-x', '1234567890123456.update', '-1.update', '../1.update'])(
+it.each(['7.updat', updateName(MAX_SEQUENCE + 1), '.000000000007.update.tmp-x', '1234567890123456.update', '-1.update', '../1.update'])(
   '%s is no update name',
   (name) => expect(sequenceOf(name)).toBeNull(),
 );

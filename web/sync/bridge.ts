@@ -43,6 +43,9 @@ export async function call<T>(bridge: Bridge, request: BridgeRequest): Promise<T
 
 const UPDATE_NAME = /^([0-9]{1,15})\.update$/;
 
+/** The largest sequence the layout's names hold (15 digits). */
+export const MAX_SEQUENCE = 999_999_999_999_999;
+
 /** `<sequence>.update`, zero-padded to 12 digits so names sort. */
 export function updateName(sequence: number): string {
   return `${String(sequence).padStart(12, '0')}.update`;

@@ -1,9 +1,9 @@
 import * as Y from 'yjs';
 import type { Transaction } from '../domain';
-import { BridgeError, call, failureText, sequenceOf, updateName, type Bridge } from './bridge';
+import { BridgeError, call, failureText, MAX_SEQUENCE, sequenceOf, updateName, type Bridge } from './bridge';
 import type { DocumentParts, RecordChanges } from './changes';
 import { open, seal, UnreadableFile } from './envelope';
-import { SyncedBudget } from './mapping';
+import { RefusedUpdate, SyncedBudget } from './mapping';
 import { deriveKey, type SyncKey } from './passphrase';
 import { isUuid } from './uuid';
 
@@ -79,10 +79,11 @@ export class SyncEngine {
   #budgetId = '';
   #device = '';
   #key: SyncKey | null = null;
+  /** The sequence of the last file this device wrote, or tried to. */
   #sequence = 0;
   #applied = new Map<string, Set<string>>();
   #ownFiles = new Set<string>();
-  #skipped = new Map<string, SkippedFile>();
+  #skipped = new Map<string, { file: SkippedFile; wrongKey: boolean }>();
   #outgoing: Uint8Array[] = [];
   /** The kept state: encoding the whole document per save cost seconds at 100,000 records. */
   #base: Uint8Array | null = null;
@@ -168,15 +169,20 @@ export class SyncEngine {
   }
 
   #startBudget(saved: SavedState | undefined): void {
-    const doc = new Y.Doc();
-    if (saved) for (const update of [saved.update, ...(saved.tail ?? [])]) Y.applyUpdate(doc, update, 'saved');
     this.#base = saved?.update ?? null;
     this.#tail = [...(saved?.tail ?? [])];
-    this.#budget = new SyncedBudget(doc, saved?.ownClients);
+    this.#budget = new SyncedBudget(this.#keptDocument(), saved?.ownClients);
     this.#sequence = saved?.sequence ?? 0;
     this.#applied = new Map(Object.entries(saved?.applied ?? {}).map(([device, names]) => [device, new Set(names)]));
     this.#outgoing = [];
     this.#skipped.clear();
+  }
+
+  /** The document from the kept encoding and every update since, which together are always all of it. */
+  #keptDocument(): Y.Doc {
+    const doc = new Y.Doc();
+    for (const update of [...(this.#base ? [this.#base] : []), ...this.#tail]) Y.applyUpdate(doc, update, 'saved');
+    return doc;
   }
 
   #writeLocal(changes: RecordChanges): void {
@@ -213,6 +219,12 @@ export class SyncEngine {
 
   async #writeOutgoing(): Promise<void> {
     if (!this.#budget || this.#outgoing.length === 0) return;
+    // Kept until the passphrase is mended: a file this device wrote now would be unreadable to the others, or plain.
+    if (this.#wrongKey()) {
+      this.#error = WRONG_PASSPHRASE;
+      this.#report();
+      return;
+    }
     const update = Y.mergeUpdates(this.#outgoing);
     const count = this.#outgoing.length;
     try {
@@ -229,13 +241,27 @@ export class SyncEngine {
   }
 
   async #write(update: Uint8Array): Promise<string> {
-    const name = updateName(this.#sequence + 1);
     const data = await seal(update, this.#budgetId, this.#key);
+    // Taken even when the write fails: whatever sits at that name (a directory) must not block every later write.
+    this.#sequence = this.#nextSequence();
+    const name = updateName(this.#sequence);
     await call(this.#bridge, { op: 'write', budget: this.#budgetId, device: this.#device, name, data });
-    this.#sequence += 1;
     this.#ownFiles.add(name);
     this.#markApplied(this.#device, name);
     return name;
+  }
+
+  /**
+   * The sequence after this device's last, past the names already in its
+   * folder (a state kept before a crash may lag behind), back to 1 past the
+   * layout's bound. Never the names' highest: a peer can drop any name there.
+   */
+  #nextSequence(): number {
+    const taken = new Set([...this.#ownFiles].map(sequenceOf));
+    let next = this.#sequence;
+    do next = next >= MAX_SEQUENCE ? 1 : next + 1;
+    while (taken.has(next));
+    return next;
   }
 
   // One snapshot of everything this device wrote replaces its files; a crash between leaves both, which is harmless.
@@ -275,14 +301,19 @@ export class SyncEngine {
     if (!this.#budget) return;
     if (typeof reading === 'string') this.#error = reading;
     else {
-      let wrongKey = false;
+      let failedRead: string | null = null;
       for (const file of reading) {
-        const problem = await this.#apply(file.device, file.name, await file.data);
+        const data = await file.data;
+        if (!(data instanceof Uint8Array) && !lasting(data.error)) {
+          // Read again on the next pull; a file its device removed meanwhile is no fault.
+          if (!(data.error instanceof BridgeError && data.error.code === 'missing')) failedRead = failureText(data.error);
+          continue;
+        }
+        const problem = await this.#apply(file.device, file.name, data);
         if (!problem) continue;
-        wrongKey ||= problem.wrongKey;
-        this.#skipped.set(skipKey(file), { device: file.device, name: file.name, reason: problem.message });
+        this.#skipped.set(skipKey(file), { file: { device: file.device, name: file.name, reason: problem.message }, wrongKey: problem.wrongKey });
       }
-      this.#error = wrongKey ? WRONG_PASSPHRASE : null;
+      this.#error = this.#wrongKey() ? WRONG_PASSPHRASE : failedRead;
     }
     const { changes, concurrent } = this.#budget.takeRemote();
     if (changes.put.length || changes.remove.length || changes.config || changes.hashes) {
@@ -306,13 +337,16 @@ export class SyncEngine {
       return null;
     } catch (error) {
       if (error instanceof UnreadableFile) return error;
-      // A file removed by its device's compaction meanwhile is not a fault.
-      if (error instanceof BridgeError && error.code === 'missing') return null;
+      if (error instanceof RefusedUpdate) {
+        // Back to the document as it was: a file applies whole or not at all.
+        if (error.partly) this.#budget = this.#budget!.movedTo(this.#keptDocument());
+        return new UnreadableFile(error.message);
+      }
       return new UnreadableFile(error instanceof BridgeError ? error.message : 'contenu endommagé');
     }
   }
 
-  #noteListing(files: { device: string; name: string }[]): void {
+  #noteListing(files: { device: string; name: string; size: number }[]): void {
     const present = new Map<string, Set<string>>();
     for (const { device, name } of files) {
       if (!present.has(device)) present.set(device, new Set());
@@ -322,8 +356,14 @@ export class SyncEngine {
     for (const [device, names] of this.#applied) {
       for (const name of names) if (!present.get(device)?.has(name)) names.delete(name);
     }
+    const listed = new Set(files.map(skipKey));
+    for (const key of this.#skipped.keys()) if (!listed.has(key)) this.#skipped.delete(key);
     this.#ownFiles = present.get(this.#device) ?? new Set();
-    for (const name of this.#ownFiles) this.#sequence = Math.max(this.#sequence, sequenceOf(name) ?? 0);
+  }
+
+  /** Some file in the folder was sealed with another passphrase. */
+  #wrongKey(): boolean {
+    return [...this.#skipped.values()].some((skip) => skip.wrongKey);
   }
 
   #isApplied(device: string, name: string): boolean {
@@ -336,7 +376,7 @@ export class SyncEngine {
   }
 
   #report(): void {
-    this.#emit({ type: 'status', at: Date.now(), skipped: [...this.#skipped.values()], error: this.#error });
+    this.#emit({ type: 'status', at: Date.now(), skipped: [...this.#skipped.values()].map((skip) => skip.file), error: this.#error });
   }
 
   #scheduleSave(): void {
@@ -380,6 +420,11 @@ export function chooseBudget(current: string | undefined, inFolder: string[]): s
 function sortedFields(record: Transaction, like: Transaction | undefined): Transaction | undefined {
   if (!like) return record;
   return Object.fromEntries(Object.keys(like).map((key) => [key, record[key as keyof Transaction]])) as unknown as Transaction;
+}
+
+/** A read failure that reading the same file again would meet again. */
+function lasting(error: unknown): boolean {
+  return error instanceof BridgeError && (error.code === 'too-large' || error.code === 'refused');
 }
 
 function skipKey(file: { device: string; name: string; size: number }): string {

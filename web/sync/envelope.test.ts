@@ -59,6 +59,10 @@ describe('passphrase', { timeout: 30_000 }, () => {
     expect(missing).toMatchObject({ wrongKey: true });
   });
 
+  it('with a key, a plain file is refused: anyone can make one', async () => {
+    expect(await reason(await seal(update, BUDGET, null), key)).toBe('non chiffré, alors que ce budget a une phrase secrète');
+  });
+
   it('the same passphrase gives the same key on every device of a budget, another budget another', async () => {
     const again = await deriveKey('cheval correct', BUDGET);
     expect(await open(await seal(update, BUDGET, key), BUDGET, again)).toEqual(update);

@@ -45,7 +45,10 @@ export async function open(bytes: Uint8Array, budgetId: string, key: SyncKey | n
   if (bytes[4] !== ENVELOPE_VERSION || (bytes[5] !== PLAIN && bytes[5] !== SEALED)) throw new UnreadableFile('format inconnu');
   if (!sameBytes(bytes.subarray(6, 22), uuidBytes(budgetId))) throw new UnreadableFile('appartient à un autre budget');
   const length = new DataView(bytes.buffer, bytes.byteOffset).getUint32(22);
-  return bytes[5] === PLAIN ? openPlain(bytes, length) : openSealed(bytes, length, key);
+  if (bytes[5] === SEALED) return openSealed(bytes, length, key);
+  // The budget id is in clear, so anyone who can write to the folder can forge a plain file.
+  if (key) throw new UnreadableFile('non chiffré, alors que ce budget a une phrase secrète');
+  return openPlain(bytes, length);
 }
 
 async function openPlain(bytes: Uint8Array, length: number): Promise<Uint8Array> {

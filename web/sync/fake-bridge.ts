@@ -13,6 +13,9 @@ export class FakeFolder {
   /** "budget/device/name" → content. */
   readonly files = new Map<string, Uint8Array>();
   failWrites: Failure | null = null;
+  failReads: Failure | null = null;
+  /** "budget/device/name" paths where a directory stands: never listed, never written over. */
+  readonly directories = new Set<string>();
   syncthing: Record<string, unknown> = { ok: true, running: false, installed: false };
 
   /**
@@ -58,10 +61,12 @@ export class FakeFolder {
     const [budget, device, name] = url.slice(FILE_ROUTE.length).split('/');
     if (!url.startsWith(FILE_ROUTE) || !isUuid(budget) || !isUuid(device) || sequenceOf(name ?? '') === null) return refused();
     const path = `${budget}/${device}/${name}`;
+    if (method === 'GET' && this.failReads) return this.failReads;
     if (method === 'GET') return this.files.get(path) ?? { error: 'missing', message: `open ${name}: No such file or directory` };
     if (device !== opened) return refused();
     if (method === 'PUT') {
       if (this.failWrites) return this.failWrites;
+      if (this.directories.has(path)) return { error: 'io', message: `rename .${name}.tmp: Is a directory` };
       this.files.set(path, Uint8Array.from(body ?? []));
     } else if (method === 'DELETE') this.files.delete(path);
     else return refused();

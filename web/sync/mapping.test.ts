@@ -2,7 +2,7 @@ import * as Y from 'yjs';
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_CONFIG, type Transaction } from '../domain';
 import type { RecordChanges } from './changes';
-import { SyncedBudget } from './mapping';
+import { RefusedUpdate, SyncedBudget } from './mapping';
 
 const record = (id: string, extra: Partial<Transaction> = {}): Transaction => ({
   id, date: '2024-03-01', cycle: '2024 mars', description: id, montant: -10, panier: 'Besoin', sousCategorie: 'Autre', ...extra,
@@ -49,6 +49,20 @@ describe('one device’s change, as the other sees it', () => {
     const { one, two } = pair();
     one.writeLocal({ put: [], remove: [], config: { ...DEFAULT_CONFIG, idBudgetSync: 'x', jourDebutCycle: 2 } });
     expect(send(one, two).changes.config).toEqual({ ...DEFAULT_CONFIG, jourDebutCycle: 2 });
+  });
+
+  // Restored records may hold any JSON value in any field; a peer must take them as this device wrote them.
+  it.each<[string, string]>([
+    ['an amount in text', '{"id":"o","montant":"12,5","date":"2024-03-01"}'],
+    ['fields holding a list and an object', '{"id":"o","notes":[1,"deux",null,{"x":[true]}],"panier":{"nom":"Envie"}}'],
+    ['a field named __proto__', '{"id":"o","__proto__":{"x":1}}'],
+    ['no field but its id', '{"id":"o"}'],
+  ])('an odd restored record crosses as it is: %s', (_name, json) => {
+    const { one, two } = pair();
+    const odd = JSON.parse(json) as Transaction;
+    one.writeLocal({ put: [odd], remove: [] });
+    expect(send(one, two).changes.put).toEqual([odd]);
+    expect(two.parts().transactions).toContainEqual(odd);
   });
 
   it('a record without an id is not carried', () => {
@@ -135,6 +149,16 @@ describe('application order', () => {
     for (const update of [...updates].reverse()) two.applyRemote(update);
     expect(two.takeRemote().changes).toMatchObject({ put: [record('b')] });
     expect(sorted(two)).toEqual(sorted(one));
+  });
+
+  it('an update leaving an entry that is no record is refused, and what earlier updates brought still waits', () => {
+    const { one, two } = pair();
+    one.writeLocal({ put: [record('c')], remove: [] });
+    two.applyRemote(Y.encodeStateAsUpdate(one.doc, Y.encodeStateVector(two.doc)));
+    const peer = new Y.Doc();
+    peer.getMap('transactions').set('bad', 42);
+    expect(() => two.applyRemote(Y.encodeStateAsUpdate(peer))).toThrow(RefusedUpdate);
+    expect(two.takeRemote().changes.put).toEqual([record('c')]);
   });
 
   it('a malformed update throws and leaves the document as it was', () => {

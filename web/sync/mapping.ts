@@ -1,11 +1,21 @@
 import * as Y from 'yjs';
 import type { BudgetConfig, Transaction } from '../domain';
 import { DEVICE_CONFIG_KEY, type DocumentParts, type RecordChanges } from './changes';
+import { configOf, isJsonConfig, recordOf } from './entries';
 
 /** A field changed on this device and, concurrently, on another. */
 export interface ConcurrentEdit {
   id: string;
   field: string;
+}
+
+/** A peer's update not applied; `partly` when the document may hold part of it and must be rebuilt. */
+export class RefusedUpdate extends Error {
+  readonly partly: boolean;
+  constructor(reason: string, partly: boolean) {
+    super(reason);
+    this.partly = partly;
+  }
 }
 
 const LOCAL = 'local';
@@ -26,6 +36,8 @@ export class SyncedBudget {
   /** "id\0field" → the item this device last wrote there, until a peer's write of it arrives. */
   readonly #mine = new Map<string, Y.ID>();
   #pending = freshPending();
+  /** What the update being applied changes, added to `#pending` once it proved sound. */
+  #arriving = freshPending();
 
   constructor(doc = new Y.Doc(), ownClients: Iterable<number> = []) {
     this.doc = doc;
@@ -37,11 +49,11 @@ export class SyncedBudget {
       if (tr.origin === REMOTE) this.#noteRecords(events);
     });
     this.#config.observe((_event, tr) => {
-      if (tr.origin === REMOTE) this.#pending.config = true;
+      if (tr.origin === REMOTE) this.#arriving.config = true;
     });
     this.#hashes.observe((event, tr) => {
       if (tr.origin !== REMOTE) return;
-      for (const [hash, change] of event.changes.keys) if (change.action === 'add') this.#pending.hashes.push(hash);
+      for (const [hash, change] of event.changes.keys) if (change.action === 'add') this.#arriving.hashes.push(hash);
     });
     doc.on('afterTransaction', (tr: Y.Transaction) => {
       if (tr.origin === REMOTE) this.#noteConcurrent(tr);
@@ -78,32 +90,65 @@ export class SyncedBudget {
     return update;
   }
 
-  /** Applies a peer's update; throws on a malformed one. Its effect waits in `takeRemote`. */
+  /**
+   * Applies a peer's update; its effect waits in `takeRemote`. Throws
+   * `RefusedUpdate` on a malformed one (Yjs may have applied part of it) and
+   * on one that leaves a record or config key that is not one.
+   */
   applyRemote(update: Uint8Array): void {
-    Y.applyUpdate(this.doc, update, REMOTE);
+    const arriving = (this.#arriving = freshPending());
+    try {
+      Y.applyUpdate(this.doc, update, REMOTE);
+    } catch {
+      throw new RefusedUpdate('contenu endommagé', true);
+    }
+    const bad = [...arriving.put].some((id) => this.#records.has(id) && !this.record(id));
+    if (bad || (arriving.config && !isJsonConfig(this.#config))) throw new RefusedUpdate('contient des entrées non valables', true);
+    for (const id of arriving.put) this.#pending.put.add(id);
+    for (const id of arriving.remove) this.#pending.remove.add(id);
+    this.#pending.config ||= arriving.config;
+    // One by one: a joining device's list of hashes is longer than a call's arguments may be.
+    for (const hash of arriving.hashes) this.#pending.hashes.push(hash);
+    for (const edit of arriving.concurrent) this.#pending.concurrent.push(edit);
+  }
+
+  /** This budget over `doc`, its document rebuilt from the same updates: what waits for `takeRemote` carries over. */
+  movedTo(doc: Y.Doc): SyncedBudget {
+    // The same client: the rebuilt document holds all it wrote.
+    doc.clientID = this.doc.clientID;
+    const moved = new SyncedBudget(doc, this.#own);
+    moved.#pending = this.#pending;
+    for (const [key, id] of this.#mine) moved.#mine.set(key, id);
+    return moved;
   }
 
   /** What peers' updates changed since the last call, and which fields were edited on both sides. */
   takeRemote(): { changes: RecordChanges; concurrent: ConcurrentEdit[] } {
     const pending = this.#pending;
     this.#pending = freshPending();
-    const put = [...pending.put].filter((id) => this.#records.has(id)).map((id) => this.record(id)!);
+    const put = [...pending.put].flatMap((id) => this.record(id) ?? []);
     const remove = [...pending.remove].filter((id) => !this.#records.has(id));
     const changes: RecordChanges = { put, remove };
-    if (pending.config) changes.config = this.#config.toJSON() as BudgetConfig;
+    if (pending.config) changes.config = configOf(this.#config);
     if (pending.hashes.length > 0) changes.hashes = pending.hashes;
     return { changes, concurrent: pending.concurrent };
   }
 
+  /** The record under `id`; undefined when there is none, or what is there is no record. */
   record(id: string): Transaction | undefined {
-    return this.#records.get(id)?.toJSON() as Transaction | undefined;
+    return recordOf(id, this.#records.get(id)) ?? undefined;
   }
 
-  /** The whole budget as plain parts (records in the map's order). */
+  /** The whole budget as plain parts (records in the map's order), without entries that are no records. */
   parts(): DocumentParts {
+    const transactions: Transaction[] = [];
+    this.#records.forEach((entry, id) => {
+      const record = recordOf(id, entry);
+      if (record) transactions.push(record);
+    });
     return {
-      transactions: [...this.#records.values()].map((r) => r.toJSON() as Transaction),
-      config: this.#config.toJSON() as BudgetConfig,
+      transactions,
+      config: configOf(this.#config),
       importedHashes: [...this.#hashes.keys()],
     };
   }
@@ -119,7 +164,7 @@ export class SyncedBudget {
   #put(record: Transaction): void {
     const fields = Object.entries(record).filter(([, value]) => value !== undefined);
     const existing = this.#records.get(record.id);
-    if (!existing) {
+    if (!(existing instanceof Y.Map)) {
       this.#records.set(record.id, new Y.Map(fields));
       return;
     }
@@ -142,12 +187,13 @@ export class SyncedBudget {
     for (const event of events) {
       if (event.target === this.#records) {
         for (const [id, change] of event.changes.keys) {
-          if (change.action === 'delete') this.#pending.remove.add(id);
-          else this.#pending.put.add(id);
+          if (change.action === 'delete') this.#arriving.remove.add(id);
+          else this.#arriving.put.add(id);
         }
       } else {
-        const id = (event.target as unknown as YMapInternals)._item?.parentSub;
-        if (typeof id === 'string') this.#pending.put.add(id);
+        // The record the change is in, however deep.
+        const [id] = event.path;
+        if (typeof id === 'string') this.#arriving.put.add(id);
       }
     }
   }
@@ -166,7 +212,7 @@ export class SyncedBudget {
         if (arrived.length === 0) continue;
         this.#mine.delete(key);
         if (!arrived.some((item) => item.origin !== null && Y.compareIDs(item.origin, mine))) {
-          this.#pending.concurrent.push({ id, field });
+          this.#arriving.concurrent.push({ id, field });
         }
       }
     }
