@@ -207,6 +207,15 @@ describe('a document that cannot be read', () => {
     expect((await stored())?.transactions.map((t) => t.description)).toEqual(['Café', 'Loyer']);
   });
 
+  it('a retry of a document already read keeps the changes not saved yet', async () => {
+    const store = await started();
+    store.add(T1);
+    const load = vi.spyOn(LocalDatabase.prototype, 'load');
+    await store.retry();
+    expect(load).not.toHaveBeenCalled();
+    expect(store.transactions).toHaveLength(1);
+  });
+
   it('stays unread when a retry fails too', async () => {
     await storedAs({ ...SOUND, version: 2 });
     vi.spyOn(console, 'error').mockImplementation(() => {});

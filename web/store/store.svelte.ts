@@ -171,8 +171,9 @@ export class BudgetStore {
     await this.#read();
   }
 
-  /** Reads the document again after a failed read. */
+  /** Reads the document again after a failed read; otherwise does nothing. */
   async retry(): Promise<void> {
+    if (!this.#readFailed) return;
     this.#readFailed = false;
     await this.#read();
   }
