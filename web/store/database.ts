@@ -1,5 +1,5 @@
 import { platform } from '../platform';
-import type { BudgetDocument } from './document';
+import { storedDocument, type BudgetDocument } from './document';
 import { firstPaintOf } from './first-paint';
 
 const DATABASE = 'tallybook';
@@ -19,12 +19,12 @@ export const RESTORE_POINT_DOCUMENT_STORE = 'snapshot-documents';
  * it, so nothing stays open.
  */
 export class LocalDatabase {
-  /** The stored document, or undefined when none was ever written. */
+  /** The stored document, or undefined when none was ever written; rejects when it cannot be read. */
   async load(): Promise<BudgetDocument | undefined> {
     const db = await openDatabase();
     try {
       const request = db.transaction(STORE, 'readonly').objectStore(STORE).get(KEY);
-      return await settled(request);
+      return storedDocument(await settled(request));
     } finally {
       db.close();
     }

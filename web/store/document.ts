@@ -44,6 +44,22 @@ export interface DocumentState {
   importedHashes: string[];
 }
 
+/**
+ * The stored record as a document, or undefined when none was ever written.
+ * Throws on a record this version cannot read, damaged or written by a newer
+ * version: the store must then never write over it.
+ */
+export function storedDocument(value: unknown): BudgetDocument | undefined {
+  if (value === undefined) return undefined;
+  if (!isRecord(value) || !Array.isArray(value.transactions)) throw new Error('Document enregistré endommagé');
+  const { version } = value;
+  // Only a record written before versions were kept lacks one.
+  if (version !== undefined && !(typeof version === 'number' && version <= DOCUMENT_VERSION)) {
+    throw new Error(`Document enregistré d’une version inconnue : ${String(version)}`);
+  }
+  return value as unknown as BudgetDocument;
+}
+
 export function freshDocument(): BudgetDocument {
   return {
     version: DOCUMENT_VERSION,

@@ -95,26 +95,6 @@ describe('start-up', () => {
     expect(store.ready).toBe(true);
   });
 
-  it('a failed read never overwrites the stored record', async () => {
-    await new LocalDatabase().save({ version: 1, transactions: [T1], config: DEFAULT_CONFIG, importedHashes: [] });
-    storage = memoryStorage({ 'tallybook.transactions.v1': '[]' });
-    const save = vi.spyOn(LocalDatabase.prototype, 'save');
-    vi.spyOn(LocalDatabase.prototype, 'load').mockRejectedValueOnce(new Error('unreadable'));
-
-    const store = await started();
-    expect(store.ready).toBe(true);
-    expect(store.transactions).toEqual([]);
-    expect(save).not.toHaveBeenCalled();
-    expect((await stored())?.transactions).toEqual([T1]);
-  });
-
-  it('a database newer than ours fails to load and start-up still ends ready', async () => {
-    await new Promise((resolve) => (factory.open('tallybook', 3).onsuccess = (e) => resolve((e.target as IDBOpenDBRequest).result.close())));
-    await expect(stored()).rejects.toBeTruthy();
-    const store = await started();
-    expect(store.ready).toBe(true);
-  });
-
   it('leaves no connection open after load and save', async () => {
     await started();
     await stored();
@@ -124,6 +104,125 @@ describe('start-up', () => {
       request.onsuccess = () => resolve('deleted');
     });
     expect(deleted).toBe('deleted');
+  });
+});
+
+describe('a document that cannot be read', () => {
+  const SOUND = { version: 1, transactions: [T1], config: DEFAULT_CONFIG, importedHashes: [] };
+
+  /** Puts `value` as the document's record, in a database of `version` as a newer app could leave it. */
+  async function storedAs(value: unknown, version = 2): Promise<void> {
+    const db = await new Promise<IDBDatabase>((resolve) => {
+      const request = factory.open('tallybook', version);
+      request.onupgradeneeded = () => request.result.createObjectStore('app');
+      request.onsuccess = () => resolve(request.result);
+    });
+    const transaction = db.transaction('app', 'readwrite');
+    transaction.objectStore('app').put(value, 'data');
+    await new Promise((resolve) => (transaction.oncomplete = resolve));
+    db.close();
+  }
+
+  /** The database as it is, at whatever version: its records and its restore points' names. */
+  async function everything(): Promise<unknown> {
+    const db = await new Promise<IDBDatabase>((resolve) => (factory.open('tallybook').onsuccess = (e) => resolve((e.target as IDBOpenDBRequest).result)));
+    const names = [...db.objectStoreNames];
+    const transaction = db.transaction(names, 'readonly');
+    const contents = await Promise.all(
+      names.map((name) => new Promise((resolve) => (transaction.objectStore(name).getAll().onsuccess = (e) => resolve((e.target as IDBRequest).result)))),
+    );
+    db.close();
+    return { version: db.version, contents: Object.fromEntries(names.map((name, i) => [name, contents[i]])) };
+  }
+
+  const FAILURES: [string, () => Promise<unknown>][] = [
+    ['IndexedDB refuses the read', async () => {
+      await new LocalDatabase().save(SOUND);
+      vi.spyOn(LocalDatabase.prototype, 'load').mockRejectedValueOnce(new DOMException('lecture refusée', 'UnknownError'));
+    }],
+    ['the database is of a newer version', () => storedAs(SOUND, 3)],
+    ['the record is of a newer version', () => storedAs({ ...SOUND, version: 2 })],
+    ['the record’s version is not a number', () => storedAs({ ...SOUND, version: '1' })],
+    ['the record is a text', () => storedAs('{"transactions":[]}')],
+    ['the record is null', () => storedAs(null)],
+    ['the record is a list', () => storedAs([T1])],
+    ['the record’s transactions are not a list', () => storedAs({ ...SOUND, transactions: { 0: T1 } })],
+  ];
+
+  // Every way the page changes the document, each of which would write it.
+  const ATTEMPTS: [string, (store: BudgetStore) => unknown][] = [
+    ['an entry', (s) => s.add({ ...T1, description: 'Café' })],
+    ['new targets', (s) => s.setTargets({ Besoin: 60 })],
+    ['a cycle start day', (s) => s.setCycleStartDay(5)],
+    ['an import answer', (s) => s.recordImportAnswers('ordreDatesQif', { 'a.qif': 'jour-mois' } as never)],
+    ['a reset', (s) => s.resetToSeed()],
+    ['an import', (s) => s.commitImport([{ ...T1, hash: 'h' }])],
+    ['a restore', (s) => s.restore(SOUND)],
+    ['a backup read', (s) => s.importJSON(JSON.stringify(SOUND))],
+    ['a peer’s change', (s) => s.applySynced({ transactions: [T1] }, { label: 'Synchronisation', destructive: false })],
+    ['ids for sync', (s) => s.giveUniqueIds()],
+  ];
+
+  it.each(FAILURES)('when %s, the store says so, refuses every change and writes nothing', async (_, arrange) => {
+    await arrange();
+    // Old keys left behind must not stand in for the unread record either.
+    storage = memoryStorage({ 'tallybook.transactions.v1': '[]' });
+    const before = await everything();
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const save = vi.spyOn(LocalDatabase.prototype, 'save');
+    const keep = vi.spyOn(RestorePointArchive.prototype, 'keep');
+
+    const store = await started();
+    const refused = ATTEMPTS.filter(([, attempt]) => {
+      try {
+        attempt(store);
+        return false;
+      } catch {
+        return true;
+      }
+    }).map(([name]) => name);
+    await store.keepRestorePoint('avant restauration').catch(() => {});
+    store.undo();
+    await store.flush();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+
+    expect(await everything()).toEqual(before);
+    expect(save).not.toHaveBeenCalled();
+    expect(keep).not.toHaveBeenCalled();
+    expect(refused).toEqual(ATTEMPTS.map(([name]) => name));
+    expect({ failed: store.readFailed, ready: store.ready, firstPaint: store.firstPaint }).toEqual({ failed: true, ready: false, firstPaint: undefined });
+  });
+
+  it('is read by a retry that succeeds, and only then can be changed', async () => {
+    await new LocalDatabase().save(SOUND);
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    vi.spyOn(LocalDatabase.prototype, 'load').mockRejectedValueOnce(new Error('lecture refusée'));
+    const store = await started();
+    expect(store.readFailed).toBe(true);
+
+    await store.retry();
+    expect({ failed: store.readFailed, ready: store.ready, transactions: store.transactions }).toEqual({ failed: false, ready: true, transactions: [T1] });
+    store.add({ ...T1, description: 'Café' });
+    await store.flush();
+    expect((await stored())?.transactions.map((t) => t.description)).toEqual(['Café', 'Loyer']);
+  });
+
+  it('a retry of a document already read keeps the changes not saved yet', async () => {
+    const store = await started();
+    store.add(T1);
+    const load = vi.spyOn(LocalDatabase.prototype, 'load');
+    await store.retry();
+    expect(load).not.toHaveBeenCalled();
+    expect(store.transactions).toHaveLength(1);
+  });
+
+  it('stays unread when a retry fails too', async () => {
+    await storedAs({ ...SOUND, version: 2 });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const store = await started();
+    await store.retry();
+    expect(store.readFailed).toBe(true);
+    expect(() => store.add(T1)).toThrow();
   });
 });
 

@@ -81,7 +81,9 @@ export class BudgetStore {
   #importedHashes = $state.raw<string[]>([]);
   #ready = $state(false);
   #firstPaint = $state.raw<FirstPaint | undefined>(undefined);
-  #reading = false;
+  #readFailed = $state(false);
+  // From the start of `init` until a read succeeds: a write now would go over a document not read.
+  #unread = false;
   #saveFailed = $state(false);
   #undoSteps = $state.raw<Step[]>([]);
   #redoSteps = $state.raw<Step[]>([]);
@@ -117,6 +119,14 @@ export class BudgetStore {
     return this.#ready;
   }
 
+  /**
+   * True when the stored document could not be read: the store stays empty,
+   * refuses every change and writes nothing until `retry` reads it.
+   */
+  get readFailed(): boolean {
+    return this.#readFailed;
+  }
+
   /** The dashboard's figures as last saved, while the document is being read; then undefined. */
   get firstPaint(): FirstPaint | undefined {
     return this.#firstPaint;
@@ -150,29 +160,42 @@ export class BudgetStore {
   }
 
   async init(): Promise<void> {
-    this.#reading = true;
+    this.#unread = true;
     // Asked first, so that its small read is answered before the document's.
     void this.#backend.loadFirstPaint?.().then(
       (stored) => {
-        if (!this.#ready) this.#firstPaint = usableFirstPaint(stored, platform.now());
+        if (!this.#ready && !this.#readFailed) this.#firstPaint = usableFirstPaint(stored, platform.now());
       },
       () => {},
     );
+    await this.#read();
+  }
+
+  /** Reads the document again after a failed read; otherwise does nothing. */
+  async retry(): Promise<void> {
+    if (!this.#readFailed) return;
+    this.#readFailed = false;
+    await this.#read();
+  }
+
+  async #read(): Promise<void> {
     let document: BudgetDocument | undefined;
-    let readFailed = false;
     try {
       document = await this.#backend.load();
-    } catch {
-      readFailed = true;
+    } catch (error) {
+      // The record may still be there, unreadable to this version: nothing is written until it is read.
+      console.error('Lecture des données impossible', error);
+      this.#firstPaint = undefined;
+      this.#readFailed = true;
+      return;
     }
     if (!document) {
       document = readLegacyStorage() ?? freshDocument();
-      // A record that could not be read may still exist: never write over it unasked.
-      if (!readFailed) await this.#backend.save(document).catch(() => {});
+      await this.#backend.save(document).catch(() => {});
     }
     this.#set(readState(document).state);
     this.#ready = true;
-    this.#reading = false;
+    this.#unread = false;
     this.#firstPaint = undefined;
   }
 
@@ -314,6 +337,7 @@ export class BudgetStore {
    * that brought them: no undo step of its own.
    */
   giveUniqueIds(): void {
+    this.#refuseUnread();
     const seen = new Set<string>();
     let changed = false;
     const next = this.#transactions.map((t) => {
@@ -358,6 +382,7 @@ export class BudgetStore {
    * the document is left as it is and the caller decides whether to go on.
    */
   async keepRestorePoint(cause: string): Promise<void> {
+    this.#refuseUnread();
     const facts = { takenAt: platform.now().getTime(), cause, count: this.#transactions.length };
     // The state's own parts: they are never changed in place, so nothing is copied first.
     await this.#archive.keepDocument({ version: DOCUMENT_VERSION, ...this.#state() }, facts);
@@ -402,13 +427,16 @@ export class BudgetStore {
    * forget undo; parts left out of `next` stay as they are.
    */
   #change(next: Partial<DocumentState>, change: Change): void {
-    // A save now would write over the document not read yet.
-    if (this.#reading) throw new Error('Le document n’est pas encore chargé');
+    this.#refuseUnread();
     this.#undoSteps = [...this.#undoSteps.slice(1 - UNDO_STEPS), { state: this.#state(), change }];
     this.#redoSteps = [];
     this.#lastChange = change;
     this.#set({ ...this.#state(), ...next });
     this.#scheduleSave();
+  }
+
+  #refuseUnread(): void {
+    if (this.#unread) throw new Error('Le document n’est pas chargé');
   }
 
   #state(): DocumentState {

@@ -87,10 +87,13 @@ export class SyncClient {
     await this.#start({ on: true, folder, device, check: null }, passphrase || undefined);
   }
 
-  /** Resumes sync at start-up when this device left it on. */
+  /**
+   * Resumes sync at start-up when this device left it on; not over a document
+   * that could not be read, whose empty state would go out as this device's.
+   */
   async resume(): Promise<void> {
     const settings = readSyncSettings();
-    if (settings?.on && !this.on && !this.busy) await this.#start(settings, undefined);
+    if (settings?.on && this.#store.ready && !this.on && !this.busy) await this.#start(settings, undefined);
   }
 
   async disable(): Promise<void> {

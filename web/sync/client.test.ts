@@ -6,9 +6,11 @@ import { SyncClient } from './client.svelte';
 import { SyncEngine } from './engine';
 import { FakeFolder } from './fake-bridge';
 import { serve, type ToWorker } from './service';
-import { readSyncSettings } from './settings';
+import { readSyncSettings, writeSyncSettings } from './settings';
 
 const PEER = 'bbbbbbbb-0000-4000-8000-000000000002';
+const DEVICE = 'aaaaaaaa-0000-4000-8000-000000000001';
+const BUDGET = '11111111-2222-4333-8444-555555555555';
 
 const record = (id: string, extra: Partial<Transaction> = {}): Transaction => ({
   id, date: '2024-03-01', cycle: '2024 mars', description: id, montant: -10, panier: 'Besoin', sousCategorie: 'Autre', ...extra,
@@ -29,10 +31,21 @@ const memoryStates = () => {
   return { load: async (id: string) => saved.get(id), save: async (id: string, state: unknown) => void saved.set(id, state) };
 };
 
-/** The page's client with its worker on a message channel, as in the window, and what the client posted to the worker. */
-async function page(folder: FakeFolder, transactions: Transaction[]) {
+/**
+ * The page's client with its worker on a message channel, as in the window,
+ * what the client posted to the worker, and the store's saves; an error
+ * stands for a document the store could not read.
+ */
+async function page(folder: FakeFolder, transactions: Transaction[] | Error) {
+  const save = vi.fn(async () => {});
   const store = new BudgetStore(
-    { load: async () => ({ version: 1, transactions, config: DEFAULT_CONFIG, importedHashes: [] }), save: async () => {} },
+    {
+      load: async () => {
+        if (transactions instanceof Error) throw transactions;
+        return { version: 1, transactions, config: DEFAULT_CONFIG, importedHashes: [] };
+      },
+      save,
+    },
     { keepDocument: async () => {}, list: async () => [], read: async () => '' },
   );
   await store.init();
@@ -51,7 +64,7 @@ async function page(folder: FakeFolder, transactions: Transaction[]) {
       },
     }) as never;
   });
-  return { store, client, posted };
+  return { store, client, posted, save };
 }
 
 async function peer(folder: FakeFolder, budgetId: string, transactions: Transaction[]) {
@@ -164,6 +177,23 @@ describe('the page’s client', { timeout: 30_000 }, () => {
     expect(client.on).toBe(false);
     expect(client.error).toBe('Ce dossier contient un autre budget : la synchronisation est refusée.');
     expect(readSyncSettings()?.on).not.toBe(true);
+  });
+
+  it('does not resume over a document that could not be read: nothing goes out, nothing comes in', async () => {
+    const folder = new FakeFolder();
+    await (await peer(folder, BUDGET, [record('p')])).flush();
+    const files = [...folder.files.keys()];
+    writeSyncSettings({ on: true, folder: '/sync', device: DEVICE, check: null });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { store, client, posted, save } = await page(folder, new Error('illisible'));
+
+    await client.resume();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(posted).toEqual([]);
+    expect([...folder.files.keys()]).toEqual(files);
+    expect(save).not.toHaveBeenCalled();
+    expect({ on: client.on, transactions: store.transactions }).toEqual({ on: false, transactions: [] });
+    vi.restoreAllMocks();
   });
 
   it('the folder disappearing stops sync with a message and keeps the records', async () => {
