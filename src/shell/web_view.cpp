@@ -62,6 +62,7 @@ WebKitWebContext* createWebContext(const AppContext& context) {
   g_autoptr(WebKitWebsiteDataManager) manager = createDataManager(context.config.identifier);
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(manager);
   registerSchemeHandler(web, context.bundle);
+  keepSyncApprovals(web, dataDirectory(context.config.identifier));
   saveDownloadsToDownloadFolder(web);
   return web;
 }

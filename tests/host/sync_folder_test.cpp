@@ -61,6 +61,7 @@ class SyncFolderTest : public testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/sync-folder-XXXXXX";
     base_ = mkdtemp(pattern);
+    fs::create_directory(base_ / "Sync");
   }
   void TearDown() override {
     fs::permissions(base_, fs::perms::owner_all, fs::perm_options::add);
@@ -122,6 +123,13 @@ TEST_F(SyncFolderTest, CreatesTheFolderAndRoundTripsAnUpdate) {
   EXPECT_TRUE(folder.list(kBudget).empty());
   EXPECT_EQ(errorOf([&] { folder.remove(kBudget, kDevice, "000000000001.update"); }), SyncError::Missing);
   EXPECT_EQ(errorOf([&] { folder.read(kBudget, kDevice, "000000000001.update"); }), SyncError::Missing);
+}
+
+TEST_F(SyncFolderTest, MakesTheFolderButNeverItsParents) {
+  EXPECT_EQ(errorOf([&] { SyncFolder(base_ / "a" / "b" / "c", std::string(kDevice)); }), SyncError::Missing);
+  EXPECT_FALSE(fs::exists(base_ / "a"));
+  EXPECT_EQ(errorOf([&] { SyncFolder("relative/folder", std::string(kDevice)); }), SyncError::Refused);
+  EXPECT_FALSE(fs::exists("relative"));
 }
 
 TEST_F(SyncFolderTest, NoticesWhenTheFolderIsGone) {
