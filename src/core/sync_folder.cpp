@@ -70,6 +70,20 @@ void eachEntry(int folder, bool wantFolders, Keep keep) {
   ::closedir(dir);
 }
 
+// What a crash left of this device's writes: temporaries no write will rename
+// now, which Syncthing would otherwise carry to every device for good.
+void removeTemporaries(int root, const std::string& device) {
+  eachEntry(root, true, [&](const std::string& budget, const struct stat&) {
+    if (!isSyncId(budget)) return;
+    const Fd budgetFd{openChild(root, budget)};
+    const Fd deviceFd{budgetFd.get() < 0 ? -1 : openChild(budgetFd.get(), device)};
+    if (deviceFd.get() < 0) return;
+    eachEntry(deviceFd.get(), false, [&](const std::string& name, const struct stat&) {
+      if (isTemporaryName(name)) ::unlinkat(deviceFd.get(), name.c_str(), 0);
+    });
+  });
+}
+
 std::string temporaryName(std::string_view name) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   constexpr std::string_view digits = "0123456789abcdef";
@@ -141,6 +155,7 @@ SyncFolder::SyncFolder(const std::string& path, std::string device) : path_(path
   if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) failErrno("mkdir " + path);
   root_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root_ < 0) failErrno("open " + path);
+  removeTemporaries(root_, device_);
 }
 
 SyncFolder::~SyncFolder() { ::close(root_); }
