@@ -3,10 +3,10 @@ import { DEFAULT_CONFIG, type Transaction } from '../domain';
 import { platform } from '../platform';
 import { BudgetStore } from '../store';
 import { SyncClient } from './client.svelte';
-import { SyncEngine } from './engine';
+import { FOLDER_NOT_CHOSEN, SyncEngine } from './engine';
 import { DEFAULT_FOLDER, FakeFolder } from './fake-bridge';
 import { serve, type ToWorker } from './service';
-import { readSyncSettings } from './settings';
+import { readSyncSettings, writeSyncSettings } from './settings';
 
 const PEER = 'bbbbbbbb-0000-4000-8000-000000000002';
 
@@ -80,6 +80,17 @@ describe('the page’s client', { timeout: 30_000 }, () => {
     expect(stored).not.toContain('secret');
     expect(readSyncSettings()).toMatchObject({ on: true, folder: DEFAULT_FOLDER, check: expect.stringMatching(/^[0-9a-f]{32}$/) });
     expect(ownFiles(folder)).toHaveLength(1);
+  });
+
+  it('says to choose the folder again when the host refuses the one the settings name', async () => {
+    const folder = new FakeFolder();
+    const { client } = await page(folder, [record('a')]);
+    // Typed in, or chosen before the host recorded its choices.
+    writeSyncSettings({ on: true, folder: '/home/user/.ssh', device: 'dddddddd-0000-4000-8000-000000000001', check: null });
+    await client.resume();
+    expect(client.on).toBe(false);
+    expect(client.error).toBe(FOLDER_NOT_CHOSEN);
+    expect(folder.files.size).toBe(0);
   });
 
   it('a peer’s change is one undoable store change, labelled, and is not sent back', async () => {
