@@ -49,14 +49,6 @@ void makeChild(int parent, std::string_view name) {
   if (::mkdirat(parent, std::string(name).c_str(), 0755) != 0 && errno != EEXIST) failErrno("mkdir " + std::string(name));
 }
 
-void makeParents(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string prefix = path.substr(0, slash);
-    if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) failErrno("mkdir " + prefix);
-    if (slash == std::string::npos) return;
-  }
-}
-
 // The entries of a folder that pass `keep`, a real folder or regular file
 // each (as `wantFolders` says): links and anything else are left out.
 template <typename Keep>
@@ -76,6 +68,20 @@ void eachEntry(int folder, bool wantFolders, Keep keep) {
     if (wantFolders ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) keep(std::string(entry->d_name), info);
   }
   ::closedir(dir);
+}
+
+// What a crash left of this device's writes: temporaries no write will rename
+// now, which Syncthing would otherwise carry to every device for good.
+void removeTemporaries(int root, const std::string& device) {
+  eachEntry(root, true, [&](const std::string& budget, const struct stat&) {
+    if (!isSyncId(budget)) return;
+    const Fd budgetFd{openChild(root, budget)};
+    const Fd deviceFd{budgetFd.get() < 0 ? -1 : openChild(budgetFd.get(), device)};
+    if (deviceFd.get() < 0) return;
+    eachEntry(deviceFd.get(), false, [&](const std::string& name, const struct stat&) {
+      if (isTemporaryName(name)) ::unlinkat(deviceFd.get(), name.c_str(), 0);
+    });
+  });
 }
 
 std::string temporaryName(std::string_view name) {
@@ -144,9 +150,12 @@ SyncError syncErrorFromErrno(int error) {
 SyncFolder::SyncFolder(const std::string& path, std::string device) : path_(path), device_(std::move(device)) {
   if (!path.starts_with('/') || path.find('\0') != std::string::npos) fail(SyncError::Refused, "not an absolute path: " + path);
   checkName(isSyncId(device_), device_);
-  makeParents(path);
+  // The folder alone: a chosen folder removed since comes back, but a path
+  // whose parents are missing is no folder the user picked.
+  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) failErrno("mkdir " + path);
   root_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root_ < 0) failErrno("open " + path);
+  removeTemporaries(root_, device_);
 }
 
 SyncFolder::~SyncFolder() { ::close(root_); }

@@ -42,7 +42,8 @@ struct UpdateFile {
 // are const and work on the held descriptor.
 class SyncFolder {
  public:
-  // Creates `path` (absolute) and its parents when missing.
+  // Creates `path` (absolute) when missing, but never its parents. Removes
+  // the temporaries a crash left in this device's folders.
   SyncFolder(const std::string& path, std::string device);
   ~SyncFolder();
   SyncFolder(const SyncFolder&) = delete;

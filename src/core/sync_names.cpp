@@ -28,4 +28,16 @@ bool isUpdateName(std::string_view name) {
   return true;
 }
 
+bool isTemporaryName(std::string_view name) {
+  constexpr std::string_view marker = ".tmp-";
+  const std::size_t at = name.rfind(marker);
+  if (!name.starts_with('.') || at == std::string_view::npos || !isUpdateName(name.substr(1, at - 1))) return false;
+  const std::string_view suffix = name.substr(at + marker.size());
+  if (suffix.size() != 12) return false;
+  for (const char c : suffix) {
+    if (!isLowerHex(c)) return false;
+  }
+  return true;
+}
+
 }  // namespace tallybook

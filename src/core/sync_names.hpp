@@ -14,4 +14,7 @@ bool isSyncId(std::string_view name);
 // An update file: 1 to 15 digits, then ".update".
 bool isUpdateName(std::string_view name);
 
+// A write's temporary beside an update file: `.<update name>.tmp-<12 hex digits>`.
+bool isTemporaryName(std::string_view name);
+
 }  // namespace tallybook

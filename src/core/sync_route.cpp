@@ -27,12 +27,14 @@ int statusFor(SyncError error) {
   return 500;
 }
 
-// Never cached: a peer may replace a file under the same name.
+// Never cached: a peer may replace a file under the same name. Never sniffed:
+// a peer's file is bytes, whatever they look like.
 SchemeResponse baseResponse(int status) {
   return {status,
           {{"Access-Control-Allow-Origin", std::string(kOrigin)},
            {"Content-Security-Policy", std::string(kContentSecurityPolicy)},
-           {"Cache-Control", "no-store"}},
+           {"Cache-Control", "no-store"},
+           {"X-Content-Type-Options", "nosniff"}},
           {}};
 }
 

@@ -1,5 +1,11 @@
 #include "syncthing_config.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace tallybook {
 namespace {
 
@@ -32,6 +38,19 @@ std::optional<std::pair<std::string_view, std::string_view>> guiElement(std::str
   return std::pair{xml.substr(start + 4, tagEnd - start - 4), xml.substr(tagEnd + 1, end - tagEnd - 1)};
 }
 
+// `xml` without its comments, which may hold an old `<gui>` of their own; an
+// unterminated one runs to the end.
+std::string withoutComments(std::string_view xml) {
+  std::string kept;
+  for (;;) {
+    const std::size_t start = xml.find("<!--");
+    kept.append(xml.substr(0, start));
+    const std::size_t end = start == std::string_view::npos ? start : xml.find("-->", start + 4);
+    if (end == std::string_view::npos) return kept;
+    xml.remove_prefix(end + 3);
+  }
+}
+
 bool isKeyChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
@@ -54,6 +73,29 @@ std::optional<std::string_view> loopbackPort(std::string_view address) {
   return port;
 }
 
+// The file's text, when it is a regular file no larger than the limit, even
+// if it grew since it was looked at.
+std::optional<std::string> readBounded(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> text;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) text.emplace();
+  char chunk[65536];
+  while (text) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0) break;
+    if (got < 0 || text->size() + static_cast<std::size_t>(got) > kMaxSyncthingConfigSize) {
+      text.reset();
+    } else {
+      text->append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
 std::string withDefault(const std::string& value, const std::string& home, const char* fallback) {
   return value.empty() ? home + fallback : value;
 }
@@ -66,8 +108,16 @@ std::vector<std::string> syncthingConfigPaths(const std::string& home, const std
           withDefault(xdgConfig, home, "/.config") + "/syncthing/config.xml"};
 }
 
+std::optional<std::string> readSyncthingConfig(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    if (auto text = readBounded(path)) return text;
+  }
+  return std::nullopt;
+}
+
 std::optional<SyncthingGui> readSyncthingGui(std::string_view configXml) {
-  const auto gui = guiElement(configXml);
+  const std::string xml = withoutComments(configXml);
+  const auto gui = guiElement(xml);
   if (!gui) return std::nullopt;
   const auto [attributes, content] = *gui;
   if (attributes.find("enabled=\"false\"") != std::string_view::npos) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "sync_bridge.hpp"
 
 #include "script_reply.hpp"
+#include "sync_approvals.hpp"
 #include "sync_folder.hpp"
 #include "sync_names.hpp"
 #include "syncthing_client.hpp"
@@ -16,6 +17,7 @@ namespace tallybook {
 namespace {
 
 constexpr const char* kBridgeKey = "tallybook-sync-bridge";
+constexpr const char* kApprovalsKey = "tallybook-sync-approvals";
 
 struct Bridge {
   WebKitWebView* view;
@@ -46,6 +48,10 @@ struct Bridge {
 };
 
 Bridge* bridgeOf(WebKitWebView* view) { return static_cast<Bridge*>(g_object_get_data(G_OBJECT(view), kBridgeKey)); }
+
+SyncApprovals& approvalsOf(WebKitWebView* view) {
+  return *static_cast<SyncApprovals*>(g_object_get_data(G_OBJECT(webkit_web_view_get_context(view)), kApprovalsKey));
+}
 
 // Tells the page about changes at most once per 100 ms, and that the folder
 // is gone when it is: sync stops rather than writing into nowhere.
@@ -178,7 +184,10 @@ std::shared_ptr<GWeakRef> weakly(WebKitWebView* view) {
 }
 
 void openFolder(WebKitWebView* view, ScriptReply pending, const std::string& path, const std::string& device) {
-  inThread(std::move(pending), [weakView = weakly(view), path, device]() -> ReplyFields {
+  const bool named = path == approvalsOf(view).defaultFolder();
+  inThread(std::move(pending), [weakView = weakly(view), path, device, named]() -> ReplyFields {
+    // The host names this one, under the user's home: its parents may be made too.
+    if (named) g_mkdir_with_parents(path.c_str(), 0755);
     auto folder = std::make_shared<const SyncFolder>(path, device);
     std::vector<std::string> budgets = folder->budgets();
     return [weakView, folder, budgets](JSCValue* value) {
@@ -227,14 +236,25 @@ void onList(Bridge* bridge, ScriptReply pending, JSCValue* request) {
   });
 }
 
+struct Choice {
+  ScriptReply pending;
+  SyncApprovals& approvals;
+};
+
+// What the user picked becomes a folder the page may open and share.
 void onChooserResponse(GtkNativeDialog* chooser, gint response, gpointer data) {
-  std::unique_ptr<ScriptReply> pending(static_cast<ScriptReply*>(data));
+  std::unique_ptr<Choice> choice(static_cast<Choice*>(data));
   g_autoptr(GtkNativeDialog) dialog = chooser;  // the reference chooseFolder left to the answer
-  if (response == GTK_RESPONSE_ACCEPT) {
-    g_autofree gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
-    pending->succeed(stringReply("path", path ? path : ""));
-  } else {
-    pending->fail("cancelled", "no folder chosen");
+  g_autofree gchar* path = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser)) : nullptr;
+  if (!path) {
+    choice->pending.fail("cancelled", "no folder chosen");
+    return;
+  }
+  try {
+    choice->approvals.approve(path);
+    choice->pending.succeed(stringReply("path", path));
+  } catch (const SyncFolderError& failure) {
+    choice->pending.fail(std::string(syncErrorCode(failure.error())), failure.what());
   }
 }
 
@@ -247,7 +267,8 @@ void chooseFolder(WebKitWebView* view, ScriptReply pending, const std::optional<
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), current->c_str());
   gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(chooser), TRUE);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-  g_signal_connect(chooser, "response", G_CALLBACK(onChooserResponse), new ScriptReply(std::move(pending)));
+  auto* choice = new Choice{std::move(pending), approvalsOf(view)};
+  g_signal_connect(chooser, "response", G_CALLBACK(onChooserResponse), choice);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
@@ -257,18 +278,20 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* request, WebKitScriptMes
   ScriptReply pending(reply, jsc_value_get_context(request));
   const std::string op = jsc_value_is_object(request) ? field(request, "op").value_or("") : "";
 
+  const SyncApprovals& approvals = approvalsOf(view);
   if (op == "defaultFolder") {
-    g_autofree gchar* path = g_build_filename(g_get_home_dir(), "Sync", "Tallybook", nullptr);
-    pending.succeed(stringReply("path", path));
+    pending.succeed(stringReply("path", approvals.defaultFolder()));
   } else if (op == "chooseFolder") {
     chooseFolder(view, std::move(pending), field(request, "current"));
   } else if (op == "open") {
     const auto folder = field(request, "folder");
     const auto device = field(request, "device");
-    if (folder && device) {
-      openFolder(view, std::move(pending), *folder, *device);
-    } else {
+    if (!folder || !device) {
       pending.fail("refused", "open needs a folder and a device");
+    } else if (!approvals.approves(*folder)) {
+      pending.fail("refused", "not the default folder nor one the user chose: " + *folder);
+    } else {
+      openFolder(view, std::move(pending), *folder, *device);
     }
   } else if (op == "close") {
     bridge->stopWatching();
@@ -280,11 +303,13 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* request, WebKitScriptMes
     syncthingStatus(std::move(pending));
   } else if (op == "syncthingShare") {
     const auto folder = field(request, "folder");
-    if (folder) {
+    if (!folder) {
+      pending.fail("refused", "share needs a folder");
+    } else if (!approvals.approves(*folder)) {
+      pending.fail("refused", "not the default folder nor one the user chose: " + *folder);
+    } else {
       syncthingShare(std::move(pending), *folder, field(request, "label").value_or("Tallybook"),
                      field(request, "budget").value_or(""));
-    } else {
-      pending.fail("refused", "share needs a folder");
     }
   } else if (op == "syncthingOpen") {
     syncthingOpen(std::move(pending));
@@ -299,6 +324,13 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* request, WebKitScriptMes
 std::shared_ptr<const SyncFolder> syncFolderOf(WebKitWebView* view) {
   Bridge* bridge = bridgeOf(view);
   return bridge ? bridge->folder : nullptr;
+}
+
+void keepSyncApprovals(WebKitWebContext* context, const std::string& dataFolder) {
+  g_autofree gchar* record = g_build_filename(dataFolder.c_str(), "sync-folders", nullptr);
+  g_autofree gchar* named = g_build_filename(g_get_home_dir(), "Sync", "Tallybook", nullptr);
+  g_object_set_data_full(G_OBJECT(context), kApprovalsKey, new SyncApprovals(record, named),
+                         [](gpointer approvals) { delete static_cast<SyncApprovals*>(approvals); });
 }
 
 void useSyncBridge(WebKitWebView* view) {

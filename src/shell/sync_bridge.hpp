@@ -5,8 +5,13 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <string>
 
 namespace tallybook {
+
+// The folders the views of `context` may sync in: the default one and those
+// the user chose, recorded in `dataFolder`. Before any view's bridge.
+void keepSyncApprovals(WebKitWebContext* context, const std::string& dataFolder);
 
 // The page's `tallybookSync` messages: the update files of one chosen sync
 // folder, its changes, and the local Syncthing. Nothing broader, so a page

@@ -6,21 +6,40 @@
 #include <libsoup/soup.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace tallybook {
 namespace {
 
-std::optional<SyncthingGui> findGui() {
+using GuiFound = std::function<void(std::optional<SyncthingGui>)>;
+
+struct GuiSearch {
+  std::vector<std::string> paths;
+  std::optional<SyncthingGui> gui;
+  GuiFound found;
+};
+
+// Syncthing's configuration is read off the main thread: a slow disk or a
+// pipe in its place must not hold the window.
+void findGui(GuiFound found) {
   const char* state = g_getenv("XDG_STATE_HOME");
-  for (const std::string& path : syncthingConfigPaths(g_get_home_dir(), state ? state : "", g_get_user_config_dir())) {
-    g_autofree gchar* text = nullptr;
-    gsize size = 0;
-    if (!g_file_get_contents(path.c_str(), &text, &size, nullptr)) continue;
-    return readSyncthingGui({text, size});
-  }
-  return std::nullopt;
+  auto* search = new GuiSearch{syncthingConfigPaths(g_get_home_dir(), state ? state : "", g_get_user_config_dir()),
+                               std::nullopt, std::move(found)};
+  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, [](GObject*, GAsyncResult* result, gpointer) {
+    auto* search = static_cast<GuiSearch*>(g_task_get_task_data(G_TASK(result)));
+    search->found(std::move(search->gui));
+  }, nullptr);
+  g_task_set_task_data(task, search, [](gpointer data) { delete static_cast<GuiSearch*>(data); });
+  g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer data, GCancellable*) {
+    auto* search = static_cast<GuiSearch*>(data);
+    const std::optional<std::string> config = readSyncthingConfig(search->paths);
+    if (config) search->gui = readSyncthingGui(*config);
+    g_task_return_boolean(task, TRUE);
+  });
 }
 
 bool installed() {
@@ -133,66 +152,72 @@ bool succeeded(guint status) { return status >= 200 && status < 300; }
 }  // namespace
 
 void syncthingStatus(ScriptReply reply) {
-  const std::optional<SyncthingGui> gui = findGui();
-  auto* call = new StatusCall{std::move(reply), gui.value_or(SyncthingGui{}), installed() || gui.has_value(), kSyncthingAnswers, false, {}};
-  if (!gui) {
-    call->failed = true;
-    call->answer();
-    delete call;
-    return;
-  }
-  for (int part = 0; part < kSyncthingAnswers; ++part) {
-    tallybook::call(*gui, "GET", kSyncthingStatusPaths[part], "", [call, part](std::optional<std::string> body, guint status) {
-      if (body && succeeded(status)) {
-        call->bodies[part] = std::move(*body);
-      } else {
-        call->failed = true;
-      }
-      if (--call->waiting > 0) return;
+  auto shared = std::make_shared<ScriptReply>(std::move(reply));
+  findGui([shared](std::optional<SyncthingGui> gui) {
+    auto* call = new StatusCall{std::move(*shared), gui.value_or(SyncthingGui{}), installed() || gui.has_value(),
+                                kSyncthingAnswers, false, {}};
+    if (!gui) {
+      call->failed = true;
       call->answer();
       delete call;
-    });
-  }
+      return;
+    }
+    for (int part = 0; part < kSyncthingAnswers; ++part) {
+      tallybook::call(*gui, "GET", kSyncthingStatusPaths[part], "", [call, part](std::optional<std::string> body, guint status) {
+        if (body && succeeded(status)) {
+          call->bodies[part] = std::move(*body);
+        } else {
+          call->failed = true;
+        }
+        if (--call->waiting > 0) return;
+        call->answer();
+        delete call;
+      });
+    }
+  });
 }
 
 void syncthingShare(ScriptReply reply, const std::string& folder, const std::string& label, const std::string& budget) {
-  const std::optional<SyncthingGui> gui = findGui();
-  if (!gui) {
-    reply.fail("unavailable", "Syncthing's configuration was not found");
-    return;
-  }
   auto shared = std::make_shared<ScriptReply>(std::move(reply));
-  const std::string id = syncthingFolderId(budget, g_random_int());
-  call(*gui, "GET", "/rest/config/devices", "", [=, gui = *gui](std::optional<std::string> devices, guint status) {
-    if (!devices || !succeeded(status)) {
-      shared->fail("unavailable", "Syncthing did not answer");
+  findGui([=](std::optional<SyncthingGui> gui) {
+    if (!gui) {
+      shared->fail("unavailable", "Syncthing's configuration was not found");
       return;
     }
-    const std::string config = syncthingFolderConfig(id, label, folder, *devices);
-    call(gui, "POST", "/rest/config/folders", config, [=](std::optional<std::string> body, guint status) {
-      if (!body) {
+    const std::string id = syncthingFolderId(budget, g_random_int());
+    call(*gui, "GET", "/rest/config/devices", "", [=, gui = *gui](std::optional<std::string> devices, guint status) {
+      if (!devices || !succeeded(status)) {
         shared->fail("unavailable", "Syncthing did not answer");
-      } else if (!succeeded(status)) {
-        shared->fail("io", "Syncthing refused the folder (" + std::to_string(status) + "): " + *body);
-      } else {
-        shared->succeed([&](JSCValue* value) { setProperty(value, "id", newString(value, id)); });
+        return;
       }
+      const std::string config = syncthingFolderConfig(id, label, folder, *devices);
+      call(gui, "POST", "/rest/config/folders", config, [=](std::optional<std::string> body, guint status) {
+        if (!body) {
+          shared->fail("unavailable", "Syncthing did not answer");
+        } else if (!succeeded(status)) {
+          shared->fail("io", "Syncthing refused the folder (" + std::to_string(status) + "): " + *body);
+        } else {
+          shared->succeed([&](JSCValue* value) { setProperty(value, "id", newString(value, id)); });
+        }
+      });
     });
   });
 }
 
 void syncthingOpen(ScriptReply reply) {
-  const std::optional<SyncthingGui> gui = findGui();
-  if (!gui) {
-    reply.fail("unavailable", "Syncthing's configuration was not found");
-    return;
-  }
-  g_autoptr(GError) error = nullptr;
-  if (g_app_info_launch_default_for_uri(gui->url.c_str(), nullptr, &error)) {
-    reply.succeed();
-  } else {
-    reply.fail("io", error->message);
-  }
+  auto shared = std::make_shared<ScriptReply>(std::move(reply));
+  findGui([shared](std::optional<SyncthingGui> gui) {
+    if (!gui) {
+      shared->fail("unavailable", "Syncthing's configuration was not found");
+      return;
+    }
+    g_autoptr(GError) error = nullptr;
+    if (g_app_info_launch_default_for_uri(gui->url.c_str(), nullptr, &error)) {
+      shared->succeed();
+    } else {
+      shared->fail("io", error->message);
+    }
+  });
 }
 
 }  // namespace tallybook

@@ -65,6 +65,7 @@ WebKitWebContext* createWebContext(const AppContext& context) {
   const gchar* const languages[] = {"fr-FR", nullptr};
   webkit_web_context_set_preferred_languages(web, languages);
   registerSchemeHandler(web, context.bundle);
+  keepSyncApprovals(web, dataDirectory(context.config.identifier));
   saveDownloadsToDownloadFolder(web);
   return web;
 }

@@ -1,11 +1,10 @@
-import { mkdirSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { createServer, type IncomingMessage, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
-import { execFile } from 'node:child_process';
-import { promisify } from 'node:util';
 import { afterEach, describe, expect, it } from 'vitest';
 import { App, freshHome } from './app';
+import { answerChooser } from './chooser';
 
 // The host's side of sync, driven as the page drives it: messages to
 // `tallybookSync`, the files on the origin's sync route, and the calls of
@@ -103,7 +102,11 @@ describe('the sync folder', () => {
       const body = method === 'PUT' || method === 'POST' ? 'x' : undefined;
       expect(await file(method, path, body), `${method} ${path}`).toMatchObject({ error });
     }
-    expect(await send({ op: 'open', folder: 'relative/folder', device: DEVICE })).toMatchObject({ ok: false, error: 'refused' });
+    // Only the folder the host names or one the user chose: never a path the page names, nor its parents made.
+    for (const other of ['relative/folder', join(app.home, '.ssh'), join(app.home, 'a', 'b', 'c'), `${folder}/`, `${folder}/../x`]) {
+      expect(await send({ op: 'open', folder: other, device: DEVICE }), other).toMatchObject({ ok: false, error: 'refused' });
+    }
+    expect(existsSync(join(app.home, 'a'))).toBe(false);
     // File contents no longer travel as script messages.
     for (const op of ['read', 'write', 'erase']) expect(await send({ op })).toMatchObject({ ok: false, error: 'refused' });
     expect(readFileSync(join(folder, BUDGET, PEER, '000000000002.update'), 'utf8')).toBe('peer');
@@ -205,26 +208,24 @@ it('runs side by side with a second instance on another home, each on its own fo
   expect(await send({ op: 'list', budget: BUDGET }, other)).toEqual({ ok: true, files: [] });
 });
 
-const xdotool = (...args: string[]) => promisify(execFile)('xdotool', args);
-
-/** Answers the folder chooser, once it shows, with a key. */
-async function answerChooser(key: string): Promise<void> {
-  const title = '^Choisir le dossier de synchronisation$';
-  await expect.poll(() => xdotool('search', '--onlyvisible', '--name', title).then(() => true, () => false)).toBe(true);
-  await xdotool('search', '--onlyvisible', '--name', title, 'windowfocus', '--sync');
-  await xdotool('key', key);
-}
-
-it('asks for the folder with the system chooser', async () => {
+it('asks for the folder with the system chooser, and opens the chosen one from then on', async () => {
   app = await App.start();
   await app.ready();
   const current = join(app.home, 'Downloads');
   const cancelled = send({ op: 'chooseFolder', current });
   await answerChooser('Escape');
   expect(await cancelled).toMatchObject({ ok: false, error: 'cancelled' });
+  expect(await send({ op: 'open', folder: current, device: DEVICE })).toMatchObject({ ok: false, error: 'refused' });
   const chosen = send({ op: 'chooseFolder', current });
   await answerChooser('alt+c'); // "_Choisir"
   expect(await chosen).toEqual({ ok: true, path: current });
+  expect(await send({ op: 'open', folder: current, device: DEVICE })).toEqual({ ok: true, budgets: [] });
+  // The host keeps the choice itself: after a restart the page reopens the same folder.
+  const home = app.home;
+  await app.stop();
+  app = await App.start(home);
+  await app.ready();
+  expect(await send({ op: 'open', folder: current, device: DEVICE })).toEqual({ ok: true, budgets: [] });
 });
 
 /** A stand-in for Syncthing's REST API, answering what 1.19 answers. */
@@ -291,6 +292,11 @@ describe('Syncthing', () => {
         },
       ],
     });
+    // A folder the user did not choose is never handed to Syncthing.
+    const secret = join(home, '.ssh');
+    mkdirSync(secret);
+    expect(await send({ op: 'syncthingShare', folder: secret, label: 'Tallybook', budget: BUDGET })).toMatchObject({ ok: false, error: 'refused' });
+    expect(posted).toEqual([]);
     const folder = join(home, 'Sync', 'Tallybook');
     expect(await send({ op: 'syncthingShare', folder, label: 'Tallybook', budget: BUDGET })).toEqual({
       ok: true,

@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { isDeepStrictEqual } from 'node:util';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { WebDriver } from 'selenium-webdriver';
+import { answerChooser } from './chooser';
 import { enter, type Entry } from './entry-form';
 import { byText, openTab, scrollToMiddle, storedTransactions, todayIso } from './pages';
 import { Device, restore, stopAll, storedCount, tenThousand, twoDevices } from './sync/devices';
@@ -97,7 +98,12 @@ describe.skipIf(!sourceHas('src/shell', 'tallybookSync'))('the host and a real S
       myId: a.syncthing.id,
       folders: [{ id: 'tallybook', path: a.folder, devices: expect.arrayContaining([expect.objectContaining({ id: b.syncthing.id, connected: true })]) }],
     });
+    // Syncthing gets only a folder the user picked in the host's chooser.
     const folder = join(a.home, 'Sync/Autre');
+    mkdirSync(folder);
+    const chosen = send({ op: 'chooseFolder', current: folder });
+    await answerChooser('alt+c'); // "_Choisir"
+    expect(await chosen).toEqual({ ok: true, path: folder });
     const shared = await send({ op: 'syncthingShare', folder, label: 'Autre', budget: '0b6f1c9e-3d2a-4f5b-8c7d-9e0f1a2b3c4d' });
     expect(shared).toMatchObject({ ok: true });
     // Syncthing itself now offers it to the peer.

@@ -56,11 +56,26 @@ TEST(SyncNamesTest, AcceptsOnlyTheLayoutsNames) {
   }
 }
 
+TEST(SyncNamesTest, KnowsAWritesTemporary) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {".000000000007.update.tmp-0a1b2c3d4e5f", true},
+      {".7.update.tmp-0a1b2c3d4e5f", true},
+      {"000000000007.update.tmp-0a1b2c3d4e5f", false},  // no dot first
+      {".000000000007.update.tmp-0a1b2c3d4e5", false},   // one digit short
+      {".000000000007.update.tmp-0A1B2C3D4E5F", false},
+      {".notes.txt.tmp-0a1b2c3d4e5f", false},
+      {".000000000007.update", false},
+      {".tmp-0a1b2c3d4e5f", false},
+  };
+  for (const auto& [name, temporary] : cases) EXPECT_EQ(isTemporaryName(name), temporary) << name;
+}
+
 class SyncFolderTest : public testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/sync-folder-XXXXXX";
     base_ = mkdtemp(pattern);
+    fs::create_directory(base_ / "Sync");
   }
   void TearDown() override {
     fs::permissions(base_, fs::perms::owner_all, fs::perm_options::add);
@@ -122,6 +137,26 @@ TEST_F(SyncFolderTest, CreatesTheFolderAndRoundTripsAnUpdate) {
   EXPECT_TRUE(folder.list(kBudget).empty());
   EXPECT_EQ(errorOf([&] { folder.remove(kBudget, kDevice, "000000000001.update"); }), SyncError::Missing);
   EXPECT_EQ(errorOf([&] { folder.read(kBudget, kDevice, "000000000001.update"); }), SyncError::Missing);
+}
+
+TEST_F(SyncFolderTest, MakesTheFolderButNeverItsParents) {
+  EXPECT_EQ(errorOf([&] { SyncFolder(base_ / "a" / "b" / "c", std::string(kDevice)); }), SyncError::Missing);
+  EXPECT_FALSE(fs::exists(base_ / "a"));
+  EXPECT_EQ(errorOf([&] { SyncFolder("relative/folder", std::string(kDevice)); }), SyncError::Refused);
+  EXPECT_FALSE(fs::exists("relative"));
+}
+
+TEST_F(SyncFolderTest, RemovesTheTemporariesACrashLeftInItsOwnFolders) {
+  const std::string temporary = ".000000000003.update.tmp-0a1b2c3d4e5f";
+  put(deviceFolder(kDevice) / temporary, "half");
+  put(deviceFolder(kDevice) / "000000000002.update", "whole");
+  put(deviceFolder(kDevice) / ".notes.tmp-0a1b2c3d4e5f", "not ours");
+  put(deviceFolder(kPeer) / temporary, "the peer's own");
+  open();
+  EXPECT_FALSE(fs::exists(deviceFolder(kDevice) / temporary));
+  EXPECT_TRUE(fs::exists(deviceFolder(kDevice) / "000000000002.update"));
+  EXPECT_TRUE(fs::exists(deviceFolder(kDevice) / ".notes.tmp-0a1b2c3d4e5f"));
+  EXPECT_TRUE(fs::exists(deviceFolder(kPeer) / temporary));
 }
 
 TEST_F(SyncFolderTest, NoticesWhenTheFolderIsGone) {

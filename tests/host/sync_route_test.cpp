@@ -97,6 +97,7 @@ TEST_F(SyncRouteFolderTest, WritesReadsAndRemovesFilesAsBytes) {
   EXPECT_EQ(read.header("content-type"), "application/octet-stream");
   EXPECT_EQ(read.header("Cache-Control"), "no-store");
   EXPECT_EQ(read.header("Access-Control-Allow-Origin"), kOrigin);
+  EXPECT_EQ(read.header("X-Content-Type-Options"), "nosniff");
 
   EXPECT_EQ(send("DELETE", route(kDevice)).status, 204);
   EXPECT_FALSE(fs::exists(base_ / "Sync" / kBudget / kDevice / "000000000001.update"));
@@ -122,6 +123,7 @@ TEST_F(SyncRouteFolderTest, FailuresAreJsonWithTheFoldersCode) {
     const SchemeResponse response = send(c.method, c.path, "x");
     EXPECT_EQ(response.status, c.status);
     EXPECT_EQ(response.header("content-type"), "application/json");
+    EXPECT_EQ(response.header("X-Content-Type-Options"), "nosniff");
     EXPECT_TRUE(bodyOf(response).starts_with("{\"error\":\"" + std::string(c.code) + "\",\"message\":\"")) << bodyOf(response);
   }
   EXPECT_FALSE(fs::exists(base_ / "Sync" / kBudget / kPeer));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -59,6 +62,43 @@ X-Other: 1</apikey></gui>)",
   };
   for (const std::string& gui : cases) EXPECT_EQ(readSyncthingGui(withGui(gui)), std::nullopt) << gui;
   EXPECT_EQ(readSyncthingGui("<gui><address>127.0.0.1:8384</address><apikey>k</apikey>"), std::nullopt);
+}
+
+TEST(SyncthingConfigTest, SkipsWhatIsCommentedOut) {
+  const std::string live = R"(<gui><address>127.0.0.1:8384</address><apikey>live</apikey></gui>)";
+  const std::string old = R"(<!-- <gui><address>127.0.0.1:9999</address><apikey>old</apikey></gui> -->)";
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {old + live, "live"},
+      {R"(<gui><!-- <apikey>old</apikey> --><address>127.0.0.1:8384</address><apikey>live</apikey></gui>)", "live"},
+      {old, std::nullopt},
+      {"<!-- " + live, std::nullopt},  // never closed
+  };
+  for (const auto& [gui, key] : cases) {
+    const auto read = readSyncthingGui(withGui(gui));
+    EXPECT_EQ(read ? std::optional(read->apiKey) : std::nullopt, key) << gui;
+    if (read) {
+      EXPECT_EQ(read->url, "http://127.0.0.1:8384");
+    }
+  }
+}
+
+TEST(SyncthingConfigTest, ReadsTheFirstConfigThatIsASmallFileWithoutWaiting) {
+  char pattern[] = "/tmp/syncthing-config-XXXXXX";
+  const std::filesystem::path base = mkdtemp(pattern);
+  const auto path = [&](const char* name) { return (base / name).string(); };
+  std::ofstream(path("config.xml")) << "<configuration/>";
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);  // no writer: a blocking read would wait for good
+  std::filesystem::create_directory(path("folder"));
+  std::ofstream(path("huge"));
+  std::filesystem::resize_file(path("huge"), kMaxSyncthingConfigSize + 1);
+  std::ofstream(path("limit"));
+  std::filesystem::resize_file(path("limit"), kMaxSyncthingConfigSize);
+
+  EXPECT_EQ(readSyncthingConfig({path("missing"), path("fifo"), path("folder"), path("huge"), path("config.xml")}),
+            "<configuration/>");
+  EXPECT_EQ(readSyncthingConfig({path("fifo"), path("huge")}), std::nullopt);
+  EXPECT_EQ(readSyncthingConfig({path("limit")})->size(), kMaxSyncthingConfigSize);
+  std::filesystem::remove_all(base);
 }
 
 TEST(SyncthingConfigTest, LooksInTheStateFolderFirst) {

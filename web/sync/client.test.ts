@@ -3,8 +3,8 @@ import { DEFAULT_CONFIG, type Transaction } from '../domain';
 import { platform } from '../platform';
 import { BudgetStore } from '../store';
 import { SyncClient } from './client.svelte';
-import { SyncEngine } from './engine';
-import { FakeFolder } from './fake-bridge';
+import { FOLDER_NOT_CHOSEN, SyncEngine } from './engine';
+import { DEFAULT_FOLDER, FakeFolder } from './fake-bridge';
 import { serve, type ToWorker } from './service';
 import { readSyncSettings, writeSyncSettings } from './settings';
 
@@ -69,7 +69,7 @@ async function page(folder: FakeFolder, transactions: Transaction[] | Error) {
 
 async function peer(folder: FakeFolder, budgetId: string, transactions: Transaction[]) {
   const engine = new SyncEngine(folder.bridge(), memoryStates(), () => {});
-  await engine.open({ folder: '/sync', device: PEER, budgetId, parts: { transactions, config: DEFAULT_CONFIG, importedHashes: [] } });
+  await engine.open({ folder: DEFAULT_FOLDER, device: PEER, budgetId, parts: { transactions, config: DEFAULT_CONFIG, importedHashes: [] } });
   return engine;
 }
 
@@ -86,19 +86,30 @@ describe('the page’s client', { timeout: 30_000 }, () => {
   it('turning sync on keeps the budget id in the document and the device’s settings, never the passphrase', async () => {
     const folder = new FakeFolder();
     const { store, client } = await page(folder, [record('a')]);
-    await client.enable('/sync', 'secret');
+    await client.enable(DEFAULT_FOLDER, 'secret');
     expect(client.on).toBe(true);
     expect(store.config.idBudgetSync).toMatch(/^[0-9a-f-]{36}$/);
     const stored = JSON.stringify(readSyncSettings());
     expect(stored).not.toContain('secret');
-    expect(readSyncSettings()).toMatchObject({ on: true, folder: '/sync', check: expect.stringMatching(/^[0-9a-f]{32}$/) });
+    expect(readSyncSettings()).toMatchObject({ on: true, folder: DEFAULT_FOLDER, check: expect.stringMatching(/^[0-9a-f]{32}$/) });
     expect(ownFiles(folder)).toHaveLength(1);
+  });
+
+  it('says to choose the folder again when the host refuses the one the settings name', async () => {
+    const folder = new FakeFolder();
+    const { client } = await page(folder, [record('a')]);
+    // Typed in, or chosen before the host recorded its choices.
+    writeSyncSettings({ on: true, folder: '/home/user/.ssh', device: 'dddddddd-0000-4000-8000-000000000001', check: null });
+    await client.resume();
+    expect(client.on).toBe(false);
+    expect(client.error).toBe(FOLDER_NOT_CHOSEN);
+    expect(folder.files.size).toBe(0);
   });
 
   it('a peer’s change is one undoable store change, labelled, and is not sent back', async () => {
     const folder = new FakeFolder();
     const { store, client, posted } = await page(folder, [record('a')]);
-    await client.enable('/sync', '');
+    await client.enable(DEFAULT_FOLDER, '');
     const engine = await peer(folder, store.config.idBudgetSync!, [record('p')]);
     await engine.flush();
     const written = ownFiles(folder).length;
@@ -119,11 +130,11 @@ describe('the page’s client', { timeout: 30_000 }, () => {
     const folder = new FakeFolder();
     const many = Array.from({ length: 4500 }, (_, i) => record(`r${i}`));
     const { store, client } = await page(folder, many);
-    await client.enable('/sync', '');
+    await client.enable(DEFAULT_FOLDER, '');
     const events: { changes: { put: Transaction[] } }[] = [];
     const engine = new SyncEngine(folder.bridge(), memoryStates(), (e) => void (e.type === 'remote' && events.push(e)));
     const theirs = Array.from({ length: 4100 }, (_, i) => record(`p${i}`, { date: '2024-02-01' }));
-    await engine.open({ folder: '/sync', device: PEER, budgetId: store.config.idBudgetSync, parts: { transactions: theirs, config: DEFAULT_CONFIG, importedHashes: [] } });
+    await engine.open({ folder: DEFAULT_FOLDER, device: PEER, budgetId: store.config.idBudgetSync, parts: { transactions: theirs, config: DEFAULT_CONFIG, importedHashes: [] } });
     expect(events[0].changes.put).toHaveLength(4500);
     (globalThis as { tallybookSyncChanged?: () => void }).tallybookSyncChanged?.();
     await vi.waitFor(() => expect(store.transactions).toHaveLength(8600));
@@ -137,7 +148,7 @@ describe('the page’s client', { timeout: 30_000 }, () => {
   it('an entry made while a peer’s records merge, a slice at a time, is kept beside them', async () => {
     const folder = new FakeFolder();
     const { store, client } = await page(folder, [record('a')]);
-    await client.enable('/sync', '');
+    await client.enable(DEFAULT_FOLDER, '');
     const engine = await peer(folder, store.config.idBudgetSync!, Array.from({ length: 3000 }, (_, i) => record(`p${i}`)));
     await engine.flush();
     // Every slice runs out of time at once; the entry comes in the merge's first pause.
@@ -159,7 +170,7 @@ describe('the page’s client', { timeout: 30_000 }, () => {
   it('records restored without ids of their own get fresh ones before they are synced', async () => {
     const folder = new FakeFolder();
     const { store, client } = await page(folder, []);
-    await client.enable('/sync', '');
+    await client.enable(DEFAULT_FOLDER, '');
     store.restore({ version: 1, transactions: [record('x'), record('x'), { ...record('y'), id: undefined as never }], config: DEFAULT_CONFIG, importedHashes: [] });
     const ids = store.transactions.map((t) => t.id);
     expect(new Set(ids).size).toBe(3);
@@ -173,7 +184,7 @@ describe('the page’s client', { timeout: 30_000 }, () => {
     folder.files.set(`11111111-2222-4333-8444-555555555555/${PEER}/000000000001.update`, new Uint8Array());
     const { store, client } = await page(folder, [record('a')]);
     store.applySynced({ config: { ...store.config, idBudgetSync: '99999999-2222-4333-8444-555555555555' } }, { label: 'x', destructive: false });
-    await client.enable('/sync', '');
+    await client.enable(DEFAULT_FOLDER, '');
     expect(client.on).toBe(false);
     expect(client.error).toBe('Ce dossier contient un autre budget : la synchronisation est refusée.');
     expect(readSyncSettings()?.on).not.toBe(true);
@@ -199,7 +210,7 @@ describe('the page’s client', { timeout: 30_000 }, () => {
   it('the folder disappearing stops sync with a message and keeps the records', async () => {
     const folder = new FakeFolder();
     const { store, client } = await page(folder, [record('a')]);
-    await client.enable('/sync', '');
+    await client.enable(DEFAULT_FOLDER, '');
     (globalThis as { tallybookSyncChanged?: (e: object) => void }).tallybookSyncChanged?.({ removed: true });
     await vi.waitFor(() => expect(client.on).toBe(false));
     expect(client.error).toBe('Le dossier de synchronisation a disparu : la synchronisation est arrêtée.');

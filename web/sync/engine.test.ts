@@ -5,7 +5,7 @@ import type { DocumentParts } from './changes';
 import { COMPACT_AFTER, OTHER_BUDGET, SyncEngine, WRONG_PASSPHRASE, type EngineEvent, type SavedState } from './engine';
 import { updateName } from './bridge';
 import { seal } from './envelope';
-import { FakeFolder } from './fake-bridge';
+import { DEFAULT_FOLDER, FakeFolder } from './fake-bridge';
 
 const A = 'aaaaaaaa-0000-4000-8000-000000000001';
 const B = 'bbbbbbbb-0000-4000-8000-000000000002';
@@ -38,7 +38,7 @@ function device(folder: FakeFolder, states = new MemoryStates()) {
 }
 
 const open = (d: Device, doc: DocumentParts, extra: { passphrase?: string } = {}) =>
-  d.engine.open({ folder: '/sync', device: d.id, parts: doc, budgetId: doc.config.idBudgetSync, ...extra });
+  d.engine.open({ folder: DEFAULT_FOLDER, device: d.id, parts: doc, budgetId: doc.config.idBudgetSync, ...extra });
 
 type Device = ReturnType<typeof named>;
 

@@ -9,6 +9,7 @@ import { isUuid } from './uuid';
 
 export const OTHER_BUDGET = 'Ce dossier contient un autre budget : la synchronisation est refusée.';
 export const WRONG_PASSPHRASE = 'Phrase secrète incorrecte.';
+export const FOLDER_NOT_CHOSEN = 'Ce dossier n’a pas été choisi dans l’application : choisissez-le avec « Choisir… ».';
 
 /** Own files past this count are folded into one snapshot. */
 export const COMPACT_AFTER = 16;
@@ -111,7 +112,8 @@ export class SyncEngine {
    */
   open(request: OpenRequest): Promise<OpenResult> {
     return this.#serial(async () => {
-      const { budgets } = await call<{ budgets: string[] }>(this.#bridge, { op: 'open', folder: request.folder, device: request.device });
+      const budgets = await this.#openFolder(request);
+      if (!budgets) return { ok: false, message: FOLDER_NOT_CHOSEN };
       const budgetId = chooseBudget(request.budgetId, budgets.filter(isUuid));
       if (!budgetId) {
         await call(this.#bridge, { op: 'close' });
@@ -136,6 +138,16 @@ export class SyncEngine {
       await this.#writeOutgoing();
       return { ok: true, budgetId, check: this.#key ? hex(this.#key.check) : null };
     });
+  }
+
+  /** The folder's budgets, or null when the host refuses it: it opens only its default folder or one its chooser returned. */
+  async #openFolder(request: OpenRequest): Promise<string[] | null> {
+    try {
+      return (await call<{ budgets: string[] }>(this.#bridge, { op: 'open', folder: request.folder, device: request.device })).budgets;
+    } catch (error) {
+      if (error instanceof BridgeError && error.code === 'refused') return null;
+      throw error;
+    }
   }
 
   /** This device's changes; written to its folder shortly after, together with any that follow. */

@@ -4,6 +4,9 @@ import { FILE_ROUTE, withFileRoute, type Fetch } from './file-route';
 
 type Failure = { error: string; message: string };
 
+/** The folder the fake host names, as the real one names `~/Sync/Tallybook`. */
+export const DEFAULT_FOLDER = '/home/user/Sync/Tallybook';
+
 /**
  * A sync folder in memory with the host's rules, shared by any number of
  * devices as if Syncthing copied every file at once. The tests' stand-in for
@@ -17,6 +20,10 @@ export class FakeFolder {
   /** "budget/device/name" paths where a directory stands: never listed, never written over. */
   readonly directories = new Set<string>();
   syncthing: Record<string, unknown> = { ok: true, running: false, installed: false };
+  /** What the chooser answers next; null as if the user closed it. */
+  chooserAnswer: string | null = null;
+  /** As the host: its default folder and those its chooser returned, never a path the page names. */
+  readonly #approved = new Set([DEFAULT_FOLDER]);
 
   /**
    * One device's window: the page's bridge (script messages) and the fetch
@@ -26,11 +33,12 @@ export class FakeFolder {
     let opened: string | null = null;
     const messages: Bridge = async (request: BridgeRequest) => {
       const { op } = request;
-      if (op === 'defaultFolder') return { ok: true, path: '/home/user/Sync/Tallybook' };
-      if (op === 'chooseFolder') return { ok: false, error: 'cancelled', message: 'cancelled' };
+      if (op === 'defaultFolder') return { ok: true, path: DEFAULT_FOLDER };
+      if (op === 'chooseFolder') return this.#choose();
       if (op === 'syncthing') return this.syncthing as { ok: true };
+      if (op === 'syncthingShare') return this.#approved.has(String(request.folder)) ? { ok: true, id: 'tallybook' } : refused();
       if (op === 'open') {
-        if (!isUuid(request.device)) return refused();
+        if (!isUuid(request.device) || !this.#approved.has(String(request.folder))) return refused();
         opened = request.device;
         return { ok: true, budgets: this.#budgets() };
       }
@@ -54,6 +62,13 @@ export class FakeFolder {
   bridge(): Bridge {
     const { messages, fetch } = this.window();
     return withFileRoute(messages, fetch);
+  }
+
+  #choose() {
+    const path = this.chooserAnswer;
+    if (path === null) return { ok: false as const, error: 'cancelled', message: 'cancelled' };
+    this.#approved.add(path);
+    return { ok: true as const, path };
   }
 
   #route(opened: string | null, url: string, method: string, body: Uint8Array | undefined): Uint8Array | Failure | null {

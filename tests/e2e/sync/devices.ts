@@ -95,13 +95,13 @@ export class Device {
   }
 }
 
-/** Réglages → Synchronisation with `folder`, until the panel says it is on. */
+/** Réglages → Synchronisation in `folder` (the default one), until the panel says it is on. */
 export async function turnOnSync(driver: WebDriver, folder: string): Promise<void> {
   await openTab(driver, 'Réglages');
   // The section is a module of its own, loaded as the tab opens.
   const field = (await driver.wait(() => labelled(driver, 'Dossier de synchronisation').catch(() => null), 10_000))!;
-  await field.clear();
-  await field.sendKeys(folder);
+  // The host's default folder, which the field shows: the host opens no path typed in.
+  await driver.wait(async () => (await field.getAttribute('value')) === folder, 10_000);
   await click(driver, 'button', 'Activer la synchronisation');
   await driver.wait(async () => (await notices(driver, 'Synchronisation active')).length > 0, 60_000);
 }

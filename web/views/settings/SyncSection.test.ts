@@ -3,7 +3,8 @@ import { fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { platform } from '../../platform';
 import { LocalDatabase, store } from '../../store';
-import { FakeFolder } from '../../sync/fake-bridge';
+import { DEFAULT_FOLDER, FakeFolder } from '../../sync/fake-bridge';
+import { readSyncSettings } from '../../sync/settings';
 import { serve } from '../../sync/service';
 import type { Component } from 'svelte';
 
@@ -24,6 +25,7 @@ beforeAll(async () => {
 });
 afterEach(() => {
   folder.syncthing = { ok: true, running: false, installed: false };
+  folder.chooserAnswer = null;
 });
 
 const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
@@ -68,5 +70,19 @@ describe('the Synchronisation section', () => {
     expect(screen.queryByRole('button', { name: 'Partager le dossier avec Syncthing' })).toBeNull();
     await fireEvent.click(button('Ouvrir Syncthing'));
     expect(calls).toContain('syncthingOpen');
+  });
+
+  it('syncs in the folder the chooser returned, which cannot be typed over', async () => {
+    folder.chooserAnswer = '/home/user/Budget commun';
+    render(SyncSection);
+    const field = (await screen.findByDisplayValue(DEFAULT_FOLDER)) as HTMLInputElement;
+    expect(field.readOnly).toBe(true);
+    await fireEvent.click(button('Choisir…'));
+    expect(await screen.findByDisplayValue('/home/user/Budget commun')).toBe(field);
+    await fireEvent.click(button('Activer la synchronisation'));
+    expect(await screen.findByText(/^Synchronisation active/)).toBeTruthy();
+    expect(readSyncSettings()).toMatchObject({ on: true, folder: '/home/user/Budget commun' });
+    await fireEvent.click(button('Désactiver la synchronisation'));
+    await screen.findByRole('button', { name: 'Activer la synchronisation' });
   });
 });
