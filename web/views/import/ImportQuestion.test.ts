@@ -68,6 +68,25 @@ describe('ImportView questions', () => {
     expect(screen.getByText('Format reconnu : CSV — correspondance enregistrée')).toBeTruthy();
   });
 
+  it('reads every row with the mapping and names the lines that do not fit it', async () => {
+    const text = ['Date,Description,Amount', ...['-800', '2500', '-60', '-100', '50', '-3.50', '"-1,234.56"'].map((a, i) => `2024-03-0${i + 1},Row ${i},${a}`)].join('\n');
+    await choose(text);
+    expect(select('Séparateur décimal').value).toBe('.');
+    select('Séparateur décimal').value = ',';
+    await fireEvent.change(select('Séparateur décimal'));
+    expect(screen.getByText(/^2 lignes illisibles/).textContent).toContain('ligne 7 (montant illisible « -3.50 »), ligne 8 (montant illisible « -1,234.56 »)');
+    expect((button('Utiliser cette correspondance') as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it('asks whether dates whose days are all 12 or less start with the day or the month', async () => {
+    await choose('Date;Libellé;Montant\n03/04/2024;A;-1,00\n05/04/2024;B;-2,00');
+    expect((button('Utiliser cette correspondance') as HTMLButtonElement).disabled).toBe(true);
+    await fireEvent.click(button('Mois en premier'));
+    expect(previewLines()).toEqual(['2024-03-04 · A · -1,00 €', '2024-05-04 · B · -2,00 €']);
+    await fireEvent.click(button('Utiliser cette correspondance'));
+    expect(store.config.correspondancesCsv?.['Date;Libellé;Montant']).toMatchObject({ formatDate: 'mm/jj/aaaa' });
+  });
+
   it('goes back to the file choice on "Annuler", recording nothing', async () => {
     await choose(GERMAN);
     await fireEvent.click(button('Annuler'));
