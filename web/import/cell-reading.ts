@@ -57,6 +57,20 @@ export function readLoneAmount(cell: string): string | null {
   return readAmount(cell, mark);
 }
 
+// A cell with a comma, an apostrophe, a space or two points may hold digit
+// groups, which Revolut never writes but a spreadsheet saving its file does.
+const MAY_GROUP = /[,'’\s]|\..*\./;
+
+/**
+ * A Revolut amount cell as the text its reader takes: cells as Revolut
+ * writes them ("-12.50", "-12,5") unchanged, so their rows and hashes stay
+ * as they always were; cells with digit groups ("2.500,00", "1,234.56")
+ * read on their own; anything else left for the reader's own rule.
+ */
+export function revolutAmountCell(cell: string): string {
+  return MAY_GROUP.test(cell) ? (readLoneAmount(cell) ?? cell) : cell;
+}
+
 /**
  * The decimal mark of a file's amounts, judged from every cell: the one most
  * cells show, `fallback` when none tells. Cells of the other form then fail

@@ -5,6 +5,7 @@ import { stripAccents, type Transaction } from '../domain';
 import { buildCategoryIndex, suggestCategory } from './learner';
 import { STATUS_ORDER, prepareImport } from './preview';
 import { formatTwoDecimals, parseAmount } from './amount';
+import { revolutAmountCell } from './cell-reading';
 import { splitCsvLine } from './csv';
 import { locateColumns, parseStatement, type ParsedStatement } from './statement';
 
@@ -58,10 +59,11 @@ function readByRules(text: string): ParsedStatement {
       result.ignored++;
       continue;
     }
-    const difference = parseAmount(cell('montant')) - parseAmount(cell('frais'));
+    const amountOf = (role: 'montant' | 'frais' | 'solde') => parseAmount(revolutAmountCell(cell(role)));
+    const difference = amountOf('montant') - amountOf('frais');
     const amount = formatTwoDecimals(Number.isFinite(difference) ? difference : 0);
     const [date, description] = [cell('dateFin').slice(0, 10), cell('description').trim()];
-    const balance = columns.solde < 0 ? '' : formatTwoDecimals(parseAmount(cell('solde')));
+    const balance = columns.solde < 0 ? '' : formatTwoDecimals(amountOf('solde'));
     const hash = `${date}|${amount}|${description.toLowerCase()}|${balance}`;
     result.rows.push({ date, description, montant: Number(amount), type: cell('type').trim(), hash });
   }

@@ -15,6 +15,9 @@ const qif = (date: string, amount: string) => rowsOf(`!Type:Bank\nD${date}\nT${a
 const ofx = (date: string, amount: string) =>
   rowsOf(`OFXHEADER:100\n<OFX><BANKTRANLIST><STMTTRN><DTPOSTED>${date}<TRNAMT>${amount}<NAME>A</STMTTRN></BANKTRANLIST></OFX>`)[0];
 
+const revolut = (date: string, amount: string) =>
+  rowsOf(`Completed Date;Description;Amount;Fee;Currency;State\n${date};A;${amount};0;EUR;COMPLETED`)[0];
+
 /** A one-row CSV through the mapping the mapping step would propose for it. */
 function mappedCsv(date: string, amount: string): StatementRow {
   const header = 'Date;Libellé;Montant';
@@ -36,7 +39,8 @@ describe('every reader', () => {
     ['2.500,00', 2500],
     ['-1,234.56', -1234.56],
   ])('reads the amount %j as %d', (amount, value) => {
-    expect([qif('15/03/2024', amount), ofx('20240315', amount), mappedCsv('15/03/2024', amount)].map((row) => row.montant)).toEqual([value, value, value]);
+    const rows = [qif('15/03/2024', amount), ofx('20240315', amount), mappedCsv('15/03/2024', amount), revolut('2024-03-15', amount)];
+    expect(rows.map((row) => row.montant)).toEqual([value, value, value, value]);
   });
 
   it.each([

@@ -109,6 +109,18 @@ describe('parseStatement', () => {
     expect(Number.isFinite(parsed.montant) && parsed.hash).toBe(hash);
   });
 
+  // A spreadsheet saved the statement again, writing digit groups into amounts, fees and balances.
+  it.each([
+    ['2.500,00', '0,00', '12.345,67', 2500, '2024-03-15|2500.00|x|12345.67'],
+    ['"2,500.00"', '0.00', '"12,345.67"', 2500, '2024-03-15|2500.00|x|12345.67'],
+    ['-1.234,56', '1,00', '1.000,00', -1235.56, '2024-03-15|-1235.56|x|1000.00'],
+    ['"-1 234,56"', '0', '"1 000,5"', -1234.56, '2024-03-15|-1234.56|x|1000.50'],
+    ["-1'234.56", '0', "1'000", -1234.56, '2024-03-15|-1234.56|x|1000.00'],
+  ])('reads amount %j with fee %j and balance %j at their scale', (amount, fee, balance, montant, hash) => {
+    const text = `Completed Date;Description;Amount;Fee;Currency;State;Balance\n2024-03-15;X;${amount};${fee};EUR;COMPLETED;${balance}`;
+    expect(parseStatement(text).rows[0]).toMatchObject({ montant, hash });
+  });
+
   it('writes a zero amount 0.00 in the hash, never -0.00', () => {
     expect(parseStatement(statement(row({ amount: '-0.001', desc: 'X' }))).rows[0].hash).toBe('2024-03-15|0.00|x|10.00');
   });

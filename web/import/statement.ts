@@ -1,5 +1,6 @@
 import { stripAccents } from '../domain';
 import { balanceText, netAmountText } from './amount';
+import { revolutAmountCell } from './cell-reading';
 import { LineCursor, LineFields, chooseDelimiter, splitCsvLine } from './csv';
 import { repairDoubleEncoding } from './encoding';
 import { decodeEntities, memoize } from './text';
@@ -74,7 +75,7 @@ class RowReader {
   #last: { etat: string; devise: string; accepted: boolean } | null = null;
   #lastDate = '';
   #lastType: { cell: string; type: string } | null = null;
-  #lastFee: string | null = null;
+  #lastFee: { cell: string; text: string } | null = null;
   // Rows repeat their dates and types: one shared text each keeps a large
   // statement's rows smaller for the garbage collector to copy. One memo
   // each: a memo shared by the two never found the text before its last one.
@@ -97,10 +98,10 @@ class RowReader {
   }
 
   read(): StatementRow {
-    const amount = netAmountText(this.#cell('montant'), this.#fee());
+    const amount = netAmountText(revolutAmountCell(this.#cell('montant')), this.#fee());
     const date = this.#date();
     const read = this.#cell('description').trim();
-    const balance = this.#columns.solde < 0 ? '' : balanceText(this.#cell('solde'));
+    const balance = this.#columns.solde < 0 ? '' : balanceText(revolutAmountCell(this.#cell('solde')));
     // The key by which a later import recognises the row. Every committed
     // row's key is stored, so its form must never change. Joined rather than
     // concatenated: a concatenation is a tree of its parts, kept in memory
@@ -118,7 +119,9 @@ class RowReader {
 
   #fee(): string {
     const last = this.#lastFee;
-    return last !== null && this.#cellIs('frais', last) ? last : (this.#lastFee = this.#cell('frais'));
+    if (last !== null && this.#cellIs('frais', last.cell)) return last.text;
+    const cell = this.#cell('frais');
+    return (this.#lastFee = { cell, text: revolutAmountCell(cell) }).text;
   }
 
   #type(): string {
