@@ -3,7 +3,7 @@ import { answersOf } from './answers';
 import { NO_ANSWERS, QuestionAsked, StatementError, type CsvMapping, type ImportAnswers } from './format';
 import { readAnyStatement } from './formats';
 import { splitCsvLine } from './csv';
-import { guessMapping, unreadableRows } from './mapped-csv';
+import { guessMapping, judgeDateForm, unreadableRows } from './mapped-csv';
 import type { StatementRow } from './statement';
 
 function read(text: string, answers: ImportAnswers = NO_ANSWERS) {
@@ -162,5 +162,24 @@ describe('amounts of a mapped CSV', () => {
     const text = `Date;Libellé;Montant\n15/03/2024;A;-1,00\n16/03/2024;B;${amount}`;
     const { asked, mapping } = mappingAsked(text);
     expect(unreadableRows(asked.rows, mapping)).toEqual([{ line: 3, problem: `montant illisible « ${amount} »` }]);
+  });
+});
+
+describe('dates of a mapped CSV', () => {
+  const rows = (...dates: string[]) => dates.map((date) => [date, 'A', '-1,00']);
+  it.each([
+    ['a day above 12 only in the last row', rows('01/02/2024', '03/04/2024', '05/06/2024', '07/08/2024', '09/10/2024', '11/12/2024', '13/12/2024'), { form: 'jj/mm/aaaa', ambiguous: false }],
+    ['a month-first date only in the last row', rows('01/02/2024', '03/04/2024', '05/06/2024', '07/08/2024', '09/10/2024', '11/12/2024', '12/13/2024'), { form: 'mm/jj/aaaa', ambiguous: false }],
+    ['every day at most 12', rows('01/02/2024', '03/04/2024'), { form: 'jj/mm/aaaa', ambiguous: true }],
+    ['year-first dates', rows('2024-02-01', '2024-04-03'), { form: 'aaaa-mm-jj', ambiguous: false }],
+  ] as const)('judges the date form from every row: %s', (_, cells, judged) => {
+    expect(judgeDateForm(cells.map((c) => c[0]))).toEqual(judged);
+    expect(guessMapping(['Date', 'Libellé', 'Montant'], cells.map((c) => [...c])).formatDate).toBe(judged.form);
+  });
+
+  it('reads two-digit years with the one pivot every reader uses', () => {
+    const text = 'Date;Libellé;Montant\n15/03/99;A;-1,00\n15/03/24;B;-2,00';
+    const mapping = { ...NONE, date: 0, description: 1, montant: 2, formatDate: 'jj/mm/aaaa', separateurDecimal: ',' } as const;
+    expect(read(text, answers('Date;Libellé;Montant', mapping)).rows.map((r) => r.date)).toEqual(['1999-03-15', '2024-03-15']);
   });
 });

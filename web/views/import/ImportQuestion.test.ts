@@ -7,7 +7,7 @@ import ImportView from './ImportView.svelte';
 const GERMAN = [
   'Art,Produkt,Datum des Beginns,Datum des Abschlusses,Beschreibung,Betrag,Gebühr,Währung,Status,Kontostand',
   'KARTE,Aktuell,2024-03-14 18:02:11,2024-03-15 10:22:31,Bäckerei,-12.50,0.00,EUR,ABGESCHLOSSEN,100.00',
-  'KARTE,Aktuell,2024-03-18 21:15:40,,Uber,-8.40,0.00,EUR,AUSSTEHEND,',
+  'KARTE,Aktuell,2024-03-18 21:15:40,2024-03-18 21:15:41,Uber,-8.40,0.00,EUR,AUSSTEHEND,',
 ].join('\n');
 const BANK = ['Date;Libellé;Montant;Note', '15/03/2024;Boulangerie;-12,50;x', '16/03/2024;Salaire;2500,00;y'].join('\n');
 const QIF = '!Type:Bank\nD03/04/2024\nT-1.00\nPA\n^\n';
