@@ -5,7 +5,7 @@ import type { StatementRow } from './statement';
 import { isSpaceAt } from './text';
 
 // Quicken Interchange Format: a "!Type:" line opens a section, each record is
-// lines starting with a field letter, "^" ends it. Only bank, cash and credit
+// lines starting with a field letter, "^" ends it (the end of the file ends the last). Only bank, cash and credit
 // card sections hold account transactions.
 const QIF_START = /^\s*!(type|account|option|clear)/i;
 const TRANSACTION_SECTIONS = new Set(['bank', 'ccard', 'cash']);
@@ -42,7 +42,7 @@ type Pass = 'dates' | 'all';
 
 /**
  * Calls `each` with every record of the bank, cash and card sections, each
- * closed by "^". The record object is reused: a large file's records are
+ * closed by "^" or, the last one, by the end of the file. The record object is reused: a large file's records are
  * never all held at once. Only values read are copied out of the text.
  */
 function eachRecord(text: string, pass: Pass, each: (record: Readonly<QifRecord>) => void): void {
@@ -77,7 +77,8 @@ function eachRecord(text: string, pass: Pass, each: (record: Readonly<QifRecord>
     else if (code === 'P') record.payee = valueAt(text, first, lines.end);
     else if (code === 'M') record.memo = valueAt(text, first, lines.end);
   }
-  if (open) fail('opération sans ^ final', record.start);
+  // Some banks leave out the last record's "^": the end of the file closes it.
+  if (open && TRANSACTION_SECTIONS.has(section)) each(record);
 }
 
 // Quicken writes "3/15'24" and may pad with spaces: "3/ 1'24".
