@@ -1,4 +1,13 @@
-import type { StatementRow } from './statement';
+/** One row a reader accepts. */
+export interface StatementRow {
+  /** YYYY-MM-DD. */
+  date: string;
+  description: string;
+  /** Amount minus fee, to two decimals. */
+  montant: number;
+  type: string;
+  hash: string;
+}
 
 /** What a reader tells of the file besides its rows. */
 export interface StatementSummary {

@@ -3,7 +3,9 @@ import { balanceText, netAmountText } from './amount';
 import { readDate, revolutAmountCell } from './cell-reading';
 import { LineCursor, LineFields, chooseDelimiter, splitCsvLine } from './csv';
 import { repairDoubleEncoding } from './encoding';
-import { StatementError } from './format';
+import { StatementError, type StatementRow } from './format';
+
+export type { StatementRow } from './format';
 import { decodeEntities, memoize } from './text';
 
 /** Header texts accepted for each column, after header normalisation. */
@@ -25,16 +27,6 @@ export type ColumnIndexes = Record<ColumnRole, number>;
 
 /** States of a finished transaction, after state normalisation. */
 export const COMPLETED_STATES: ReadonlySet<string> = new Set(['termine', 'completed']);
-
-export interface StatementRow {
-  /** The completed date, YYYY-MM-DD. */
-  date: string;
-  description: string;
-  /** Amount minus fee, to two decimals. */
-  montant: number;
-  type: string;
-  hash: string;
-}
 
 export interface ParsedStatement {
   rows: StatementRow[];
