@@ -10,6 +10,7 @@ import type { Transaction } from '../web/domain';
 import { answersOf } from '../web/import/answers';
 import type { ImportAnswers } from '../web/import/format';
 import { STATUS_ORDER, prepareImport, type ImportPreview } from '../web/import/preview';
+import { StatementError } from '../web/import/format';
 import { parseStatement, type ParsedStatement } from '../web/import/statement';
 import { Random, doubleEncoded, mutate, randomBytesText, report } from './fuzz-input';
 import { makeHistory, makeStatement } from './revolut';
@@ -208,6 +209,18 @@ function brokenRules(parsed: ParsedStatement, preview: ImportPreview, lines: num
   return broken;
 }
 
+const REFUSED: ParsedStatement = { rows: [], ignored: 0, total: 0 };
+
+/** A file refused for a row's date is an answer, like prepareImport's error; any other throw is a failure. */
+function parsedOrRefused(text: string): ParsedStatement {
+  try {
+    return parseStatement(text);
+  } catch (error) {
+    if (error instanceof StatementError) return REFUSED;
+    throw error;
+  }
+}
+
 const nonBlankLineCount = (text: string) => text.split(/\r?\n/).filter((l) => /\S/.test(l)).length;
 
 const failures: string[] = [];
@@ -215,7 +228,7 @@ const start = performance.now();
 for (let i = 0; i < INPUTS; i++) {
   const text = statement();
   try {
-    const parsed = parseStatement(text);
+    const parsed = parsedOrRefused(text);
     const imported = new Set(parsed.rows.filter(() => random.chance(0.3)).map((r) => r.hash));
     const preview = prepareImport(text, someHistory(), imported, { answers: someAnswers(text) });
     const broken = brokenRules(parsed, preview, Math.max(0, nonBlankLineCount(text) - 1));

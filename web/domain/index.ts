@@ -32,6 +32,7 @@ export { readPercentInput, formatPercent, formatRate, formatShare, percentTotal 
 export { formatAmount, formatCount, formatEuros, formatSignedEuros } from './money';
 export { agreeing, groupedOperationCount, operationCount } from './plural';
 export { isRecord, numberOf, textOf } from './field-value';
+export { countedAmount, storedAmount } from './stored-amount';
 export { summarizeCycle, type CycleSummary, type BudgetLine, type SubCategoryTotal } from './summary';
 export {
   MAX_EDIT_AMOUNT,

@@ -1,4 +1,5 @@
 import { numberOf, textOf } from './field-value';
+import { countedAmount } from './stored-amount';
 import { BUDGET_PANIERS, type BudgetConfig, type Transaction } from './vocabulary';
 
 /** One budget basket against its target share of income. */
@@ -105,7 +106,7 @@ export class CycleTotals {
   private count = 0;
 
   add(t: Transaction): void {
-    const montant = figureOf(t.montant);
+    const montant = countedAmount(t.montant);
     this.count += 1;
     this.solde += montant;
     this.sums.set(t.panier, (this.sums.get(t.panier) ?? 0) + montant);

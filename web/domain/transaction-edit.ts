@@ -1,6 +1,7 @@
 import { readAmountInput } from './amount-input';
 import { cycleLabel } from './cycle';
-import { numberOf, textOf } from './field-value';
+import { textOf } from './field-value';
+import { storedAmount } from './stored-amount';
 import { formatAmount } from './money';
 import { DEFAULT_SOUS_CATEGORIE, PANIERS, type Transaction } from './vocabulary';
 
@@ -66,8 +67,8 @@ export function readDraft(draft: TransactionDraft, cycleStartDay: number): EditO
  * backup) start empty where they cannot be read, so the editor asks for them.
  */
 export function draftOf(record: Transaction): TransactionDraft {
-  const value = typeof record.montant === 'number' ? numberOf(record.montant) : readAmountInput(textOf(record.montant));
-  const readable = value !== null && Number.isFinite(value);
+  const value = storedAmount(record.montant);
+  const readable = !Number.isNaN(value);
   return {
     date: typeof record.date === 'string' && cycleLabel(record.date) !== '' ? record.date : '',
     description: textOf(record.description),

@@ -1,4 +1,13 @@
-import type { StatementRow } from './statement';
+/** One row a reader accepts. */
+export interface StatementRow {
+  /** YYYY-MM-DD. */
+  date: string;
+  description: string;
+  /** Amount minus fee, to two decimals. */
+  montant: number;
+  type: string;
+  hash: string;
+}
 
 /** What a reader tells of the file besides its rows. */
 export interface StatementSummary {
@@ -47,7 +56,13 @@ export const NO_ANSWERS: ImportAnswers = Object.freeze({
 export type ImportQuestion =
   | { kind: 'etats'; states: { state: string; rows: number }[] }
   | { kind: 'ordreDates'; layout: string; example: string }
-  | { kind: 'correspondance'; header: string; columns: string[]; sample: string[][]; delimiter: string };
+  | { kind: 'correspondance'; header: string; columns: string[]; sample: string[][]; rows: TableRow[]; delimiter: string };
+
+/** A row under a CSV's header: its cells, and its line in the file. */
+export interface TableRow {
+  cells: string[];
+  line: number;
+}
 
 /** A file of a recognised format that cannot be read; the message is shown as it is. */
 export class StatementError extends Error {}

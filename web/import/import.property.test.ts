@@ -5,6 +5,8 @@ import { stripAccents, type Transaction } from '../domain';
 import { buildCategoryIndex, suggestCategory } from './learner';
 import { STATUS_ORDER, prepareImport } from './preview';
 import { formatTwoDecimals, parseAmount } from './amount';
+import { readDate, revolutAmountCell } from './cell-reading';
+import { StatementError } from './format';
 import { splitCsvLine } from './csv';
 import { locateColumns, parseStatement, type ParsedStatement } from './statement';
 
@@ -40,8 +42,8 @@ const history = fc.array(
 
 const ISO = /^\d{4}-\d{2}-\d{2}$/;
 
-/** The reading step by step on split lines, without the reader's cursors and remembered states. */
-function readByRules(text: string): ParsedStatement {
+/** The reading step by step on split lines, without the reader's cursors and remembered states; null when a row's date refuses the file. */
+function readByRules(text: string): ParsedStatement | null {
   const lines = text.split(/\r?\n/).filter((line) => /\S/.test(line));
   const result: ParsedStatement = { rows: [], ignored: 0, total: 0 };
   if (lines.length < 2) return result;
@@ -58,21 +60,39 @@ function readByRules(text: string): ParsedStatement {
       result.ignored++;
       continue;
     }
-    const difference = parseAmount(cell('montant')) - parseAmount(cell('frais'));
+    const amountOf = (role: 'montant' | 'frais' | 'solde') => parseAmount(revolutAmountCell(cell(role)));
+    const difference = amountOf('montant') - amountOf('frais');
     const amount = formatTwoDecimals(Number.isFinite(difference) ? difference : 0);
-    const [date, description] = [cell('dateFin').slice(0, 10), cell('description').trim()];
-    const balance = columns.solde < 0 ? '' : formatTwoDecimals(parseAmount(cell('solde')));
+    const [date, description] = [readDate(cell('dateFin').trimStart(), 'jour'), cell('description').trim()];
+    if (date === null) return null;
+    const balance = columns.solde < 0 ? '' : formatTwoDecimals(amountOf('solde'));
     const hash = `${date}|${amount}|${description.toLowerCase()}|${balance}`;
     result.rows.push({ date, description, montant: Number(amount), type: cell('type').trim(), hash });
   }
   return result;
 }
 
+/** The statement's rows; none when a row's date refuses it. */
+function rowsOrNone(text: string): ParsedStatement['rows'] {
+  try {
+    return parseStatement(text).rows;
+  } catch (error) {
+    if (error instanceof StatementError) return [];
+    throw error;
+  }
+}
+
 describe('reading any statement', () => {
-  it('never throws and keeps rows = total - ignored', () => {
+  it('throws nothing but the refusal of a file and keeps rows = total - ignored', () => {
     fc.assert(
       fc.property(statement, (text) => {
-        const parsed = parseStatement(text);
+        let parsed;
+        try {
+          parsed = parseStatement(text);
+        } catch (error) {
+          expect(error).toBeInstanceOf(StatementError);
+          return;
+        }
         expect(parsed.rows.length).toBe(parsed.total - parsed.ignored);
       }),
       { numRuns: 500 },
@@ -107,7 +127,9 @@ describe('reading any statement', () => {
   it('reads as the rules do, step by step', () => {
     fc.assert(
       fc.property(statement, (text) => {
-        expect(parseStatement(text)).toEqual(readByRules(text));
+        const expected = readByRules(text);
+        if (expected === null) expect(() => parseStatement(text)).toThrow(StatementError);
+        else expect(parseStatement(text)).toEqual(expected);
       }),
       { numRuns: 1000 },
     );
@@ -116,7 +138,7 @@ describe('reading any statement', () => {
   it('gives a preview that keeps its counts, order and period', () => {
     fc.assert(
       fc.property(statement, history, fc.boolean(), (text, transactions, importSome) => {
-        const hashes = importSome ? new Set(parseStatement(text).rows.filter((_, i) => i % 2 === 0).map((r) => r.hash)) : new Set<string>();
+        const hashes = importSome ? new Set(rowsOrNone(text).filter((_, i) => i % 2 === 0).map((r) => r.hash)) : new Set<string>();
         const preview = prepareImport(text, transactions, hashes);
         const { rows, counts } = preview;
         expect(rows.length).toBe(preview.total - preview.ignored);
@@ -138,7 +160,7 @@ describe('reading any statement', () => {
   it('gives each row the suggestion of its own description and its duplicate mark', () => {
     fc.assert(
       fc.property(statement, history, (text, transactions) => {
-        const hashes = new Set(parseStatement(text).rows.filter((_, i) => i % 3 === 0).map((r) => r.hash));
+        const hashes = new Set(rowsOrNone(text).filter((_, i) => i % 3 === 0).map((r) => r.hash));
         const index = buildCategoryIndex(transactions);
         for (const row of prepareImport(text, transactions, hashes).rows) {
           const { panier, sousCategorie, status } = suggestCategory(row.description, index);

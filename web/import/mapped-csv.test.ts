@@ -3,7 +3,7 @@ import { answersOf } from './answers';
 import { NO_ANSWERS, QuestionAsked, StatementError, type CsvMapping, type ImportAnswers } from './format';
 import { readAnyStatement } from './formats';
 import { splitCsvLine } from './csv';
-import { guessMapping } from './mapped-csv';
+import { guessMapping, judgeDateForm, unreadableRows } from './mapped-csv';
 import type { StatementRow } from './statement';
 
 function read(text: string, answers: ImportAnswers = NO_ANSWERS) {
@@ -52,6 +52,7 @@ describe('a CSV of any bank', () => {
       header: FRENCH_HEADER,
       columns: ['Date opération', 'Libellé', 'Débit', 'Crédit', 'Solde'],
       sample: FRENCH.split('\r\n').slice(1).map((line) => splitCsvLine(line, ';')),
+      rows: FRENCH.split('\r\n').slice(1).map((line, i) => ({ cells: splitCsvLine(line, ';'), line: i + 2 })),
       delimiter: ';',
     });
   });
@@ -120,5 +121,65 @@ describe('a CSV of any bank', () => {
     expect(guessMapping(FRENCH_HEADER.split(';'), french)).toEqual(FRENCH_MAPPING);
     const us = [['03/15/2024', 'Coffee', '-4.20', 'EUR']];
     expect(guessMapping(['Posted', 'Payee', 'Amount', 'Currency'], us)).toEqual({ ...US_MAPPING, description: 1 });
+  });
+});
+
+// A bank's export whose first amounts are whole, as many are.
+const WHOLE_FIRST = ['Date,Description,Amount', '2024-03-01,Rent,-800', '2024-03-02,Salary,2500', '2024-03-03,Power,-60',
+  '2024-03-04,Savings,-100', '2024-03-05,Refund,50', '2024-03-06,Coffee,-3.50', '2024-03-07,Laptop,"-1,234.56"'].join('\n');
+
+function mappingAsked(text: string) {
+  const asked = question(text);
+  if (asked?.kind !== 'correspondance') throw new Error('no mapping asked');
+  return { asked, mapping: guessMapping(asked.columns, asked.rows.map((row) => row.cells)) };
+}
+
+describe('amounts of a mapped CSV', () => {
+  it.each([
+    ['whole amounts first, then a point and a grouping comma', WHOLE_FIRST, '.', [-800, 2500, -60, -100, 50, -3.5, -1234.56]],
+    ['a French bank with spaces and commas', 'Date;Libellé;Montant\n15/03/2024;A;-800\n16/03/2024;B;2 500,00\n17/03/2024;C;-3,50', ',', [-800, 2500, -3.5]],
+    ['a spreadsheet\'s German form', 'Date;Text;Betrag\n15/03/2024;A;-60\n16/03/2024;B;2.500,00\n17/03/2024;C;-1.234,56', ',', [-60, 2500, -1234.56]],
+    ['a Swiss bank with apostrophes', "Date;Libellé;Montant\n15/03/2024;A;1'234.50\n16/03/2024;B;-12.05", '.', [1234.5, -12.05]],
+  ] as const)('judges the decimal mark of %s from every row and reads each amount at its scale', (_, text, mark, amounts) => {
+    const { asked, mapping } = mappingAsked(text);
+    expect(mapping.separateurDecimal).toBe(mark);
+    expect(unreadableRows(asked.rows, mapping)).toEqual([]);
+    expect(read(text, answers(asked.header, mapping)).rows.map((r) => r.montant)).toEqual(amounts);
+  });
+
+  it('names the line of an amount that does not fit the chosen mark, never reading it at another scale', () => {
+    const { asked, mapping } = mappingAsked(WHOLE_FIRST);
+    const comma = { ...mapping, separateurDecimal: ',' as const };
+    expect(unreadableRows(asked.rows, comma)).toEqual([{ line: 7, problem: 'montant illisible « -3.50 »' }, { line: 8, problem: 'montant illisible « -1,234.56 »' }]);
+    expect(() => read(WHOLE_FIRST, answers(asked.header, comma))).toThrow(new StatementError('Fichier CSV illisible : montant illisible « -3.50 » ligne 7.'));
+  });
+
+  it.each([
+    ['12 34,50'],
+    ['1.23,45'],
+    ['12.345.6'],
+  ])('refuses %j, whose marks do not group three digits, naming its line', (amount) => {
+    const text = `Date;Libellé;Montant\n15/03/2024;A;-1,00\n16/03/2024;B;${amount}`;
+    const { asked, mapping } = mappingAsked(text);
+    expect(unreadableRows(asked.rows, mapping)).toEqual([{ line: 3, problem: `montant illisible « ${amount} »` }]);
+  });
+});
+
+describe('dates of a mapped CSV', () => {
+  const rows = (...dates: string[]) => dates.map((date) => [date, 'A', '-1,00']);
+  it.each([
+    ['a day above 12 only in the last row', rows('01/02/2024', '03/04/2024', '05/06/2024', '07/08/2024', '09/10/2024', '11/12/2024', '13/12/2024'), { form: 'jj/mm/aaaa', ambiguous: false }],
+    ['a month-first date only in the last row', rows('01/02/2024', '03/04/2024', '05/06/2024', '07/08/2024', '09/10/2024', '11/12/2024', '12/13/2024'), { form: 'mm/jj/aaaa', ambiguous: false }],
+    ['every day at most 12', rows('01/02/2024', '03/04/2024'), { form: 'jj/mm/aaaa', ambiguous: true }],
+    ['year-first dates', rows('2024-02-01', '2024-04-03'), { form: 'aaaa-mm-jj', ambiguous: false }],
+  ] as const)('judges the date form from every row: %s', (_, cells, judged) => {
+    expect(judgeDateForm(cells.map((c) => c[0]))).toEqual(judged);
+    expect(guessMapping(['Date', 'Libellé', 'Montant'], cells.map((c) => [...c])).formatDate).toBe(judged.form);
+  });
+
+  it('reads two-digit years with the one pivot every reader uses', () => {
+    const text = 'Date;Libellé;Montant\n15/03/99;A;-1,00\n15/03/24;B;-2,00';
+    const mapping = { ...NONE, date: 0, description: 1, montant: 2, formatDate: 'jj/mm/aaaa', separateurDecimal: ',' } as const;
+    expect(read(text, answers('Date;Libellé;Montant', mapping)).rows.map((r) => r.date)).toEqual(['1999-03-15', '2024-03-15']);
   });
 });

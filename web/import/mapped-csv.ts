@@ -1,6 +1,7 @@
 import { formatTwoDecimals } from './amount';
+import { dateParts, isYearFirst, judgeDateOrder, judgeDecimalMark, readAmount, readDate, type DecimalMark } from './cell-reading';
 import { LineCursor, LineFields, PREAMBLE_LINES, firstLines, splitCsvLine } from './csv';
-import { NO_ANSWERS, QuestionAsked, StatementError, type CsvMapping, type ImportAnswers, type StatementFormat } from './format';
+import { NO_ANSWERS, QuestionAsked, StatementError, type CsvMapping, type TableRow, type DateForm, type ImportAnswers, type StatementFormat } from './format';
 import type { StatementRow } from './statement';
 import { decodeEntities } from './text';
 
@@ -26,35 +27,15 @@ export type MappedCells =
   | { date: string; description: string; amount: string; balance: string; euro: boolean }
   | { problem: string };
 
-const YMD = /^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})/;
-const DMY = /^(\d{1,2})[-/.](\d{1,2})[-/.](\d{4}|\d{2})(?!\d)/;
-
-function mappedDate(cell: string, form: CsvMapping['formatDate']): string {
+function mappedDate(cell: string, form: DateForm): string {
   const text = cell.trim();
-  let parts: [string, string, string] | undefined;
-  if (form === 'aaaa-mm-jj') {
-    const m = YMD.exec(text);
-    if (m) parts = [m[1], m[2], m[3]];
-  } else {
-    const m = DMY.exec(text);
-    if (m) parts = [m[3].length === 2 ? `20${m[3]}` : m[3], form === 'jj/mm/aaaa' ? m[2] : m[1], form === 'jj/mm/aaaa' ? m[1] : m[2]];
-  }
-  if (!parts) return '';
-  const [year, month, day] = parts.map(Number);
-  const date = new Date(Date.UTC(year, month - 1, day));
-  if (date.getUTCMonth() !== month - 1 || date.getUTCDate() !== day) return '';
-  return `${parts[0]}-${parts[1].padStart(2, '0')}-${parts[2].padStart(2, '0')}`;
+  const parts = dateParts(text);
+  if (!parts || isYearFirst(parts) !== (form === 'aaaa-mm-jj')) return '';
+  return readDate(text, form === 'mm/jj/aaaa' ? 'mois' : 'jour') ?? '';
 }
 
-const PLAIN = /^[+-]?\d+(\.\d+)?$/;
-
-/** An amount cell as a number text with a point, or '' when it holds no amount. */
-function numberText(cell: string, decimal: ',' | '.'): string {
-  let text = cell.replace(/[\s\u00a0\u202f€']/g, '').replace('\u2212', '-');
-  text = decimal === ',' ? text.replaceAll('.', '').replace(',', '.') : text.replaceAll(',', '');
-  if (text.endsWith('-') && !text.startsWith('-')) text = `-${text.slice(0, -1)}`;
-  return PLAIN.test(text) ? text : '';
-}
+/** An amount cell as two-decimal text, or '' when it holds no amount of the mapping's form. */
+const numberText = (cell: string, decimal: DecimalMark) => readAmount(cell, decimal) ?? '';
 
 const cellAt = (cells: readonly string[], index: number) => (index < 0 ? '' : (cells[index] ?? ''));
 
@@ -84,7 +65,7 @@ export function readMappedCells(cells: readonly string[], mapping: CsvMapping): 
     date,
     description: decodeEntities(cellAt(cells, mapping.description).trim()),
     amount: formatTwoDecimals(value),
-    balance: balanceText === '' ? '' : formatTwoDecimals(Number(balanceText)),
+    balance: balanceText,
     euro: currency === '' || currency === 'EUR',
   };
 }
@@ -129,11 +110,18 @@ function headOf(text: string, answers: ImportAnswers): Head | null {
   return head(0);
 }
 
-function sampleOf(text: string, head: Head): string[][] {
+/** Every row under the header, with its line number in the file. */
+function rowsOf(text: string, head: Head): TableRow[] {
   const lines = new LineCursor(text, head.start);
   lines.advance();
-  const rows: string[][] = [];
-  while (rows.length < SAMPLE_ROWS && lines.advance()) rows.push(splitCsvLine(lines.line(), head.delimiter));
+  const rows: TableRow[] = [];
+  let line = lineNumber(text, head.start);
+  let counted = head.start;
+  while (lines.advance()) {
+    for (let at = text.indexOf('\n', counted); at >= 0 && at < lines.start; at = text.indexOf('\n', at + 1)) line++;
+    counted = lines.start;
+    rows.push({ cells: splitCsvLine(lines.line(), head.delimiter), line });
+  }
   return rows;
 }
 
@@ -154,9 +142,10 @@ export const mappedCsvFormat: StatementFormat = {
     const head = headOf(text, answers)!;
     const mapping = answers.correspondancesCsv.get(head.header);
     if (!mapping) {
-      const sample = sampleOf(text, head);
-      if (sample.length === 0) return { format: MAPPED_CSV, ignored: 0, total: 0 };
-      throw new QuestionAsked({ kind: 'correspondance', header: head.header, columns: head.cells, sample, delimiter: head.delimiter });
+      const rows = rowsOf(text, head);
+      if (rows.length === 0) return { format: MAPPED_CSV, ignored: 0, total: 0 };
+      const sample = rows.slice(0, SAMPLE_ROWS).map((row) => row.cells);
+      throw new QuestionAsked({ kind: 'correspondance', header: head.header, columns: head.cells, sample, rows, delimiter: head.delimiter });
     }
     const counts = { format: MAPPED_CSV, ignored: 0, total: 0 };
     const lines = new LineCursor(text, head.start);
@@ -192,8 +181,18 @@ const GUESSES: readonly [keyof CsvMapping, RegExp][] = [
   ['devise', /devise|currency|monnaie/i],
 ];
 
-/** A first mapping for the user to correct, from the header's names and the first rows. */
-export function guessMapping(columns: readonly string[], sample: readonly string[][]): CsvMapping {
+/** What a file's dates say of their form; `ambiguous` when every day is at most 12 and the user must say. */
+export function judgeDateForm(dates: readonly string[]): { form: DateForm; ambiguous: boolean } {
+  const parts = dates.map((date) => dateParts(date.trim()));
+  if (parts.some((p) => p && isYearFirst(p))) return { form: 'aaaa-mm-jj', ambiguous: false };
+  const judged = judgeDateOrder(parts);
+  if (judged && 'order' in judged) return { form: judged.order === 'mois' ? 'mm/jj/aaaa' : 'jj/mm/aaaa', ambiguous: false };
+  // Dates read both ways leave the rows of one way shown as unreadable.
+  return { form: 'jj/mm/aaaa', ambiguous: judged === null && parts.some((p) => p !== null) };
+}
+
+/** A first mapping for the user to correct, from the header's names and every row: dates and decimal mark judged from all. */
+export function guessMapping(columns: readonly string[], rows: readonly string[][]): CsvMapping {
   const mapping: CsvMapping = {
     date: -1, description: -1, montant: -1, debit: -1, credit: -1, solde: -1, devise: -1,
     formatDate: 'jj/mm/aaaa', separateurDecimal: ',',
@@ -207,10 +206,16 @@ export function guessMapping(columns: readonly string[], sample: readonly string
   if (mapping.description < 0) mapping.description = Math.min(1, columns.length - 1);
   if (mapping.montant < 0 && (mapping.debit < 0 || mapping.credit < 0)) mapping.montant = columns.length - 1;
   if (mapping.montant >= 0) [mapping.debit, mapping.credit] = [-1, -1];
-  const dates = sample.map((cells) => cellAt(cells, mapping.date).trim());
-  if (dates.some((d) => YMD.test(d))) mapping.formatDate = 'aaaa-mm-jj';
-  else if (dates.some((d) => Number(DMY.exec(d)?.[2]) > 12)) mapping.formatDate = 'mm/jj/aaaa';
-  const amounts = sample.map((cells) => cellAt(cells, mapping.montant >= 0 ? mapping.montant : mapping.debit));
-  if (amounts.some((a) => /\.\d{1,2}$/.test(a.trim()))) mapping.separateurDecimal = '.';
+  mapping.formatDate = judgeDateForm(rows.map((cells) => cellAt(cells, mapping.date))).form;
+  const amountColumns = [mapping.montant, mapping.debit, mapping.credit, mapping.solde].filter((i) => i >= 0);
+  mapping.separateurDecimal = judgeDecimalMark(rows.flatMap((cells) => amountColumns.map((i) => cellAt(cells, i))), ',');
   return mapping;
+}
+
+/** The rows a mapping cannot read, each with its line and why. */
+export function unreadableRows(rows: readonly TableRow[], mapping: CsvMapping): { line: number; problem: string }[] {
+  return rows.flatMap(({ cells, line }) => {
+    const read = readMappedCells(cells, mapping);
+    return 'problem' in read ? [{ line, problem: read.problem }] : [];
+  });
 }

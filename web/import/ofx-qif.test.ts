@@ -99,8 +99,20 @@ describe('QIF', () => {
     expect(read(text, answersOf({ ordreDatesQif: { 'bank nn/nn/nnnn': 'mois' } })).rows.map((r) => r[0])).toEqual(['2024-03-04', '2024-05-04']);
   });
 
+  const BANK = '!Type:Bank\r\nD15/03/2024\r\nT-1,00\r\nPA\r\n^\r\nD16/03/2024\r\nT-2,00\r\nPB';
   it.each([
-    ['a record without its ^', '!Type:Bank\nD15/03/2024\nT-1.00\n^\nD16/03/2024\nT-2.00\n', 'Fichier QIF illisible : opération sans ^ final ligne 5'],
+    ['the last record without its ^', BANK],
+    ['the last record without its ^, then a DOS end-of-file byte', `${BANK}\r\n\u001a`],
+    ['a DOS end-of-file byte after the last ^', `${BANK}\r\n^\r\n\u001a\r\n`],
+  ])('reads %s', (_, text) => {
+    expect(read(text).rows).toEqual([
+      ['2024-03-15', 'A', -1, 'qif|2024-03-15|-1.00|a|0'],
+      ['2024-03-16', 'B', -2, 'qif|2024-03-16|-2.00|b|0'],
+    ]);
+  });
+
+  it.each([
+    ['a record without its ^ before the next section', '!Type:Bank\nD15/03/2024\nT-1.00\n^\nD16/03/2024\nT-2.00\n!Type:CCard\nD17/03/2024\nT-3.00\n^\n', 'Fichier QIF illisible : opération sans ^ final ligne 5'],
     ['an impossible date', '!Type:Bank\nD31/02/2024\nT-1.00\n^\n', 'Fichier QIF illisible : date illisible « 31/02/2024 » ligne 2'],
     ['dates read both ways', '!Type:Bank\nD15/03/2024\nT-1\n^\nD03/15/2024\nT-1\n^\n', 'Fichier QIF illisible : dates contradictoires « 15/03/2024 » et « 03/15/2024 » ligne 5'],
     ['a text amount', '!Type:Bank\n\nD15/03/2024\nTdouze\n^\n', 'Fichier QIF illisible : montant illisible « douze » ligne 3'],

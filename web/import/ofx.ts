@@ -1,4 +1,4 @@
-import { netAmountText } from './amount';
+import { readCompactDate, readLoneAmount } from './cell-reading';
 import { StatementError, type StatementFormat, type StatementSummary } from './format';
 import type { StatementRow } from './statement';
 import { decodeEntities, isSpaceAt, memoize } from './text';
@@ -9,8 +9,6 @@ import { decodeEntities, isSpaceAt, memoize } from './text';
 // ">"), each leaf's value running to the next "<"; any other "<" is text.
 // The file opens on the SGML header, or on XML's declarations before <OFX>.
 const OFX_START = /^\s*(OFXHEADER\s*:|(<\?[^>]*>\s*)*<OFX\s*>)/i;
-const DATE = /^(\d{4})(\d{2})(\d{2})/;
-const AMOUNT = /^[+-]?(\d+([.,]\d*)?|[.,]\d+)$/;
 
 /** The fields of a transaction that make its row; the others are skipped unread. */
 const FIELDS = new Set(['DTPOSTED', 'TRNAMT', 'NAME', 'MEMO', 'FITID', 'TRNTYPE']);
@@ -52,10 +50,7 @@ class OfxReader {
   // A file writes a dozen tag names over and over.
   readonly #upperCase = memoize((name: string) => name.toUpperCase());
   // A statement's dates repeat from row to row.
-  readonly #dateOf = memoize((posted: string) => {
-    const day = DATE.exec(posted);
-    return day ? `${day[1]}-${day[2]}-${day[3]}` : null;
-  });
+  readonly #dateOf = memoize(readCompactDate);
 
   constructor(text: string, accept: (row: StatementRow) => void) {
     this.#text = text;
@@ -116,13 +111,13 @@ class OfxReader {
     const date = this.#dateOf(posted);
     if (!date) fail(this.#text, `date DTPOSTED illisible « ${posted} »`, start);
     const amountCell = fields.get('TRNAMT') ?? '';
-    if (!AMOUNT.test(amountCell)) fail(this.#text, `montant TRNAMT illisible « ${amountCell} »`, start);
+    const amount = readLoneAmount(amountCell);
+    if (amount === null) fail(this.#text, `montant TRNAMT illisible « ${amountCell} »`, start);
     this.summary.total++;
     if (currency !== '' && this.#upperCase(currency) !== 'EUR') {
       this.summary.ignored++;
       return;
     }
-    const amount = netAmountText(amountCell.replace(',', '.'), '');
     const [name, memo] = [fields.get('NAME') ?? '', fields.get('MEMO') ?? ''];
     const description = name && memo && !name.includes(memo) ? `${name} ${memo}` : name || memo;
     const fitid = fields.get('FITID') ?? '';

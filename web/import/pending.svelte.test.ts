@@ -156,9 +156,23 @@ describe('PendingImport', () => {
     expect(descriptions(store.transactions).slice(5)).toEqual(['old 2024-02-29', 'old 2024-03-26', 'old ']);
   });
 
+  it('commits a statement a spreadsheet saved again with its dates as YYYY-MM-DD, in their cycles, and replaces its period', async () => {
+    const history = [record('cleared date', ''), record('in the period', '2024-03-10'), record('older', '2023-12-01')];
+    const { pending, store, commit } = await pendingWith(history);
+    await pending.chooseFile(fixture('releve_tableur.csv'));
+    pending.setMode('replace');
+    pending.confirm();
+    expect(commit).toHaveBeenCalledWith(expect.any(Array), { first: '2024-03-03', last: '2024-03-15' });
+    expect(store.transactions.map((t) => [t.date, t.cycle, t.description])).toEqual([
+      ['2024-03-03', '2024 mars', 'Netflix.com'],
+      ['2024-03-15', '2024 mars', 'Boulangerie du Port'],
+      ['', '', 'cleared date'],
+      ['2023-12-01', '', 'older'],
+    ]);
+  });
+
   it.each([
     ['every counted row was ignored', 'pending-only.csv', 0],
-    ['the dates are not YYYY-MM-DD', 'releve_tableur.csv', 2],
   ])('replaces nothing when %s', async (_, file, committed) => {
     const history = [record('cleared date', ''), record('typed by hand', '2024-03-10'), record('older', '2023-12-01')];
     const { pending, store, commit } = await pendingWith(history);

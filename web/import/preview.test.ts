@@ -69,9 +69,9 @@ describe('prepareImport', () => {
 
   it.each([
     ['ISO dates, duplicates included', [['2024-03-15 10:00', 'A', '-1'], ['2024-02-28', 'B', '-1'], ['2024-03-31', 'C', '-1']], '2024-02-28', '2024-03-31'],
-    ['a statement re-saved with French dates', [['15/03/2024 10:22', 'A', '-1'], ['01/03/2024', 'B', '-1']], '', ''],
-    ['ISO and French dates mixed', [['31/12/2024', 'A', '-1'], ['2024-03-10', 'B', '-1'], ['', 'C', '-1']], '2024-03-10', '2024-03-10'],
-    ['empty dates', [['', 'A', '-1']], '', ''],
+    ['a statement re-saved with French dates', [['15/03/2024 10:22', 'A', '-1'], ['01/03/2024', 'B', '-1']], '2024-03-01', '2024-03-15'],
+    ['ISO and French dates mixed', [['31/12/2024', 'A', '-1'], ['2024-03-10', 'B', '-1']], '2024-03-10', '2024-12-31'],
+    ['an empty date, which refuses the file', [['2024-03-10', 'A', '-1'], ['', 'B', '-1']], '', ''],
   ] as [string, [string, string, string][], string, string][])('takes the period from YYYY-MM-DD dates only: %s', (_, rows, minDate, maxDate) => {
     const preview = prepareImport(statement(...rows), [], new Set(['2024-02-28|-1.00|b|']));
     expect([preview.minDate, preview.maxDate]).toEqual([minDate, maxDate]);

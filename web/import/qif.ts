@@ -1,15 +1,14 @@
-import { formatTwoDecimals, netAmountText } from './amount';
+import { dateParts, judgeDateOrder, readDate, readLoneAmount } from './cell-reading';
 import { LineCursor } from './csv';
 import { QuestionAsked, StatementError, type DateOrder, type ImportAnswers, type StatementFormat, type StatementSummary } from './format';
 import type { StatementRow } from './statement';
 import { isSpaceAt } from './text';
 
 // Quicken Interchange Format: a "!Type:" line opens a section, each record is
-// lines starting with a field letter, "^" ends it. Only bank, cash and credit
+// lines starting with a field letter, "^" ends it (the end of the file ends the last). Only bank, cash and credit
 // card sections hold account transactions.
 const QIF_START = /^\s*!(type|account|option|clear)/i;
 const TRANSACTION_SECTIONS = new Set(['bank', 'ccard', 'cash']);
-const DATE_PARTS = /^(\d{1,4})[/.-](\d{1,2})[/.-](\d{2,4})$/;
 
 interface QifRecord {
   /** Where the record starts in the text, for a message's line number. */
@@ -43,7 +42,7 @@ type Pass = 'dates' | 'all';
 
 /**
  * Calls `each` with every record of the bank, cash and card sections, each
- * closed by "^". The record object is reused: a large file's records are
+ * closed by "^" or, the last one, by the end of the file. The record object is reused: a large file's records are
  * never all held at once. Only values read are copied out of the text.
  */
 function eachRecord(text: string, pass: Pass, each: (record: Readonly<QifRecord>) => void): void {
@@ -78,31 +77,25 @@ function eachRecord(text: string, pass: Pass, each: (record: Readonly<QifRecord>
     else if (code === 'P') record.payee = valueAt(text, first, lines.end);
     else if (code === 'M') record.memo = valueAt(text, first, lines.end);
   }
-  if (open) fail('opération sans ^ final', record.start);
+  // Some banks leave out the last record's "^": the end of the file closes it.
+  if (open && TRANSACTION_SECTIONS.has(section)) each(record);
 }
+
+// Quicken writes "3/15'24" and may pad with spaces: "3/ 1'24".
+const DATE_TEXT = /^\d{1,4}[/.-]\d{1,2}[/.-]\d{2,4}$/;
+const dateText = (written: string) => written.replace(/\s+/g, '').replace("'", '/');
 
 /** Day, month and year of a QIF date as written, in file order: "3/15'24" gives ["3", "15", "24"]. */
-function dateParts(written: string): [string, string, string] | null {
-  const match = DATE_PARTS.exec(written.replace(/\s+/g, '').replace("'", '/'));
-  return match ? [match[1], match[2], match[3]] : null;
-}
-
-function fullYear(year: string): number {
-  const value = Number(year);
-  return year.length > 2 ? value : value + (value < 70 ? 2000 : 1900);
+function partsOf(written: string): [string, string, string] | null {
+  const text = dateText(written);
+  return DATE_TEXT.test(text) ? dateParts(text) : null;
 }
 
 function isoDate(record: QifRecord, order: DateOrder): string {
-  const parts = dateParts(record.date);
-  if (!parts) fail(`date illisible « ${record.date} »`, record.start);
-  const [first, second, third] = parts;
-  const [year, month, day] =
-    first.length === 4 ? [Number(first), Number(second), Number(third)] : order === 'jour'
-      ? [fullYear(third), Number(second), Number(first)]
-      : [fullYear(third), Number(first), Number(second)];
-  const check = new Date(Date.UTC(year, month - 1, day));
-  if (year < 1000 || check.getUTCMonth() !== month - 1 || check.getUTCDate() !== day) fail(`date illisible « ${record.date} »`, record.start);
-  return `${year}-${String(month).padStart(2, '0')}-${String(day).padStart(2, '0')}`;
+  const text = dateText(record.date);
+  const date = DATE_TEXT.test(text) ? readDate(text, order) : null;
+  if (!date) fail(`date illisible « ${record.date} »`, record.start);
+  return date;
 }
 
 /** The shape of a file's dates, digits hidden: files of one bank share it. */
@@ -110,18 +103,13 @@ const dateLayoutOf = (record: QifRecord) => `${record.section} ${record.date.rep
 
 /** Day first or month first, from the dates themselves, the user's answer, or a question. */
 function dateOrder(found: readonly QifRecord[], answers: ImportAnswers): DateOrder {
-  let dayFirst: QifRecord | undefined;
-  let monthFirst: QifRecord | undefined;
-  for (const record of found) {
-    const parts = dateParts(record.date);
-    if (!parts || parts[0].length === 4) continue;
-    if (Number(parts[0]) > 12) dayFirst ??= record;
-    if (Number(parts[1]) > 12) monthFirst ??= record;
+  const judged = judgeDateOrder(found.map((record) => partsOf(record.date)));
+  if (judged && 'conflict' in judged) {
+    const [dayFirst, monthFirst] = judged.conflict.map((i) => found[i]);
+    fail(`dates contradictoires « ${dayFirst.date} » et « ${monthFirst.date} »`, monthFirst.start);
   }
-  if (dayFirst && monthFirst) fail(`dates contradictoires « ${dayFirst.date} » et « ${monthFirst.date} »`, monthFirst.start);
-  if (dayFirst) return 'jour';
-  if (monthFirst) return 'mois';
-  const ambiguous = found.find((record) => dateParts(record.date)?.[0].length !== 4);
+  if (judged) return judged.order;
+  const ambiguous = found.find((record) => partsOf(record.date)?.[0].length !== 4);
   if (!ambiguous) return 'jour';
   const layout = dateLayoutOf(ambiguous);
   const known = answers.ordreDatesQif.get(layout);
@@ -129,19 +117,10 @@ function dateOrder(found: readonly QifRecord[], answers: ImportAnswers): DateOrd
   throw new QuestionAsked({ kind: 'ordreDates', layout, example: ambiguous.date });
 }
 
-const PLAIN_AMOUNT = /^[+-]?\d+(\.\d{1,2})?$/;
-
-/** An amount as written in either convention: the last of "," and "." before one or two digits is the decimal mark. */
 function amountOf(record: QifRecord): string {
-  if (PLAIN_AMOUNT.test(record.amount)) return netAmountText(record.amount, '');
-  let text = record.amount.replace(/[\s\u00a0\u202f']/g, '');
-  const decimal = /[.,](\d{1,2})$/.exec(text);
-  const mark = decimal ? text[decimal.index] : '';
-  text = text.replace(mark === ',' ? /\./g : /,/g, '').replace(',', '.');
-  if (!/^[+-]?(\d+(\.\d*)?|\.\d+)$/.test(text) || !Number.isFinite(Number(text))) {
-    fail(`montant illisible « ${record.amount} »`, record.start);
-  }
-  return formatTwoDecimals(Number(text));
+  const amount = readLoneAmount(record.amount);
+  if (amount === null) fail(`montant illisible « ${record.amount} »`, record.start);
+  return amount;
 }
 
 function readRecords(text: string, answers: ImportAnswers, accept: (row: StatementRow) => void): StatementSummary {

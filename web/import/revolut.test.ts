@@ -61,7 +61,7 @@ describe('Revolut statements in any language', () => {
     expect(question(UNKNOWN)).toEqual({ kind: 'etats', states: [{ state: 'COMPLETADO', rows: 2 }, { state: 'PENDIENTE', rows: 1 }] });
     expect(question(DE, GERMAN_ANSWERS)).toBeNull();
     // A remembered answer outweighs the built-in meaning.
-    expect(read(DE, answersOf({ etatsReleve: { ausstehend: true } })).rows).toHaveLength(3);
+    expect(read(DE, answersOf({ etatsReleve: { abgeschlossen: false, ausstehend: false } })).rows).toHaveLength(0);
   });
 
   it('keeps the French and English rule: unknown states are ignored, never asked about', () => {

@@ -1,5 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
+import { StatementError } from './format';
 import { locateColumns, parseStatement } from './statement';
 
 const fixture = (name: string) => readFileSync(new URL(`./fixtures/${name}`, import.meta.url), 'utf8');
@@ -109,18 +110,42 @@ describe('parseStatement', () => {
     expect(Number.isFinite(parsed.montant) && parsed.hash).toBe(hash);
   });
 
+  // A spreadsheet saved the statement again, writing digit groups into amounts, fees and balances.
+  it.each([
+    ['2.500,00', '0,00', '12.345,67', 2500, '2024-03-15|2500.00|x|12345.67'],
+    ['"2,500.00"', '0.00', '"12,345.67"', 2500, '2024-03-15|2500.00|x|12345.67'],
+    ['-1.234,56', '1,00', '1.000,00', -1235.56, '2024-03-15|-1235.56|x|1000.00'],
+    ['"-1 234,56"', '0', '"1 000,5"', -1234.56, '2024-03-15|-1234.56|x|1000.50'],
+    ["-1'234.56", '0', "1'000", -1234.56, '2024-03-15|-1234.56|x|1000.00'],
+  ])('reads amount %j with fee %j and balance %j at their scale', (amount, fee, balance, montant, hash) => {
+    const text = `Completed Date;Description;Amount;Fee;Currency;State;Balance\n2024-03-15;X;${amount};${fee};EUR;COMPLETED;${balance}`;
+    expect(parseStatement(text).rows[0]).toMatchObject({ montant, hash });
+  });
+
   it('writes a zero amount 0.00 in the hash, never -0.00', () => {
     expect(parseStatement(statement(row({ amount: '-0.001', desc: 'X' }))).rows[0].hash).toBe('2024-03-15|0.00|x|10.00');
   });
 
+  // A spreadsheet that saved the statement again writes its dates day first.
   it.each([
-    ['2024-03-15 10:22:31', '2024-03-15'],
-    ['2024-03-15', '2024-03-15'],
-    ['15/03/2024 10:22', '15/03/2024'],
-    [' 2024-03-15 ', ' 2024-03-1'],
-    ['', ''],
-  ])('takes the date of %j as %j', (date, expected) => {
-    expect(parseStatement(statement(row({ date }))).rows[0].date).toBe(expected);
+    ['2024-03-15 10:22:31', '2024-03-15', '2024-03-15|-1.00|shop|10.00'],
+    ['2024-03-15', '2024-03-15', '2024-03-15|-1.00|shop|10.00'],
+    ['15/03/2024 10:22', '2024-03-15', '2024-03-15|-1.00|shop|10.00'],
+    ['03/01/2024 09:00', '2024-01-03', '2024-01-03|-1.00|shop|10.00'],
+    ['3/1/2024', '2024-01-03', '2024-01-03|-1.00|shop|10.00'],
+    [' 2024-03-15 ', '2024-03-15', '2024-03-15|-1.00|shop|10.00'],
+  ])('takes the date of %j as %j', (date, expected, hash) => {
+    expect(parseStatement(statement(row({ date }), row({ date }))).rows.map((r) => [r.date, r.hash])).toEqual([[expected, hash], [expected, hash]]);
+  });
+
+  it.each([
+    ['', 'Relevé Revolut illisible : date illisible «  » ligne 3.'],
+    ['2024-02-30', 'Relevé Revolut illisible : date illisible « 2024-02-30 » ligne 3.'],
+    ['2024-03-155', 'Relevé Revolut illisible : date illisible « 2024-03-155 » ligne 3.'],
+    ['03/15/2024', 'Relevé Revolut illisible : date illisible « 03/15/2024 » ligne 3.'],
+    ['mars 2024', 'Relevé Revolut illisible : date illisible « mars 2024 » ligne 3.'],
+  ])('refuses a completed row dated %j, naming its line', (date, message) => {
+    expect(() => parseStatement(statement(row({}), row({ date })))).toThrow(new StatementError(message));
   });
 
   it('tells rows apart by balance, and only when the statement has a balance column', () => {
@@ -136,7 +161,7 @@ describe('parseStatement', () => {
     ['Currency', { montant: -5, hash: '2024-03-15|-5.00|uber|3.00' }],
     ['Amount', { montant: -1, hash: '2024-03-15|-1.00|uber|3.00' }],
     ['Fee', { montant: -4, hash: '2024-03-15|-4.00|uber|3.00' }],
-    ['Completed Date', { date: '', hash: '|-5.00|uber|3.00' }],
+    ['Completed Date', { refused: 'Relevé Revolut illisible : date illisible «  » ligne 2.' }],
     ['Description', { description: '', hash: '2024-03-15|-5.00||3.00' }],
     ['Type', { type: '' }],
     ['Balance', { hash: '2024-03-15|-5.00|uber|' }],
@@ -145,9 +170,10 @@ describe('parseStatement', () => {
     const cells = ['2024-03-15', 'Uber', '-4', '1', 'USD', 'COMPLETED', 'CARD', '3'];
     const keep = header.map((h) => h !== missing);
     const text = [header.filter((_, i) => keep[i]), cells.filter((_, i) => keep[i])].map((l) => l.join(',')).join('\n');
-    const parsed = parseStatement(text.replace('USD', missing === 'Currency' ? 'USD' : 'EUR'));
-    if ('rows' in expected) expect(parsed).toEqual(expected);
-    else expect(parsed.rows[0]).toMatchObject(expected);
+    const parse = () => parseStatement(text.replace('USD', missing === 'Currency' ? 'USD' : 'EUR'));
+    if ('refused' in expected) expect(parse).toThrow(new StatementError(expected.refused));
+    else if ('rows' in expected) expect(parse()).toEqual(expected);
+    else expect(parse().rows[0]).toMatchObject(expected);
   });
 });
 

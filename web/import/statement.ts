@@ -1,7 +1,11 @@
 import { stripAccents } from '../domain';
 import { balanceText, netAmountText } from './amount';
+import { readDate, revolutAmountCell } from './cell-reading';
 import { LineCursor, LineFields, chooseDelimiter, splitCsvLine } from './csv';
 import { repairDoubleEncoding } from './encoding';
+import { StatementError, type StatementRow } from './format';
+
+export type { StatementRow } from './format';
 import { decodeEntities, memoize } from './text';
 
 /** Header texts accepted for each column, after header normalisation. */
@@ -23,16 +27,6 @@ export type ColumnIndexes = Record<ColumnRole, number>;
 
 /** States of a finished transaction, after state normalisation. */
 export const COMPLETED_STATES: ReadonlySet<string> = new Set(['termine', 'completed']);
-
-export interface StatementRow {
-  /** First ten characters of the completed date, not validated. */
-  date: string;
-  description: string;
-  /** Amount minus fee, to two decimals. */
-  montant: number;
-  type: string;
-  hash: string;
-}
 
 export interface ParsedStatement {
   rows: StatementRow[];
@@ -72,13 +66,13 @@ class RowReader {
   // Rows repeat their state, currency, date and type: a cell the same as the
   // row before's is compared in place, not copied out.
   #last: { etat: string; devise: string; accepted: boolean } | null = null;
-  #lastDate = '';
+  // The date's first 11 characters hold it and the character after it.
+  #lastDate: { key: string; whole: boolean; date: string | null } | null = null;
   #lastType: { cell: string; type: string } | null = null;
-  #lastFee: string | null = null;
+  #lastFee: { cell: string; text: string } | null = null;
   // Rows repeat their dates and types: one shared text each keeps a large
-  // statement's rows smaller for the garbage collector to copy. One memo
-  // each: a memo shared by the two never found the text before its last one.
-  readonly #sharedDate = memoize((text: string) => text);
+  // statement's rows smaller for the garbage collector to copy.
+  readonly #readDate = memoize((key: string) => readDate(key, 'jour'));
   readonly #sharedType = memoize((text: string) => text);
 
   constructor(fields: LineFields, columns: ColumnIndexes, completed: (state: string) => boolean) {
@@ -96,11 +90,13 @@ class RowReader {
     return accepted;
   }
 
-  read(): StatementRow {
-    const amount = netAmountText(this.#cell('montant'), this.#fee());
+  /** The row, or null when its date is no day of the calendar. */
+  read(): StatementRow | null {
     const date = this.#date();
+    if (date === null) return null;
+    const amount = netAmountText(revolutAmountCell(this.#cell('montant')), this.#fee());
     const read = this.#cell('description').trim();
-    const balance = this.#columns.solde < 0 ? '' : balanceText(this.#cell('solde'));
+    const balance = this.#columns.solde < 0 ? '' : balanceText(revolutAmountCell(this.#cell('solde')));
     // The key by which a later import recognises the row. Every committed
     // row's key is stored, so its form must never change. Joined rather than
     // concatenated: a concatenation is a tree of its parts, kept in memory
@@ -110,15 +106,27 @@ class RowReader {
     return { date, description: decodeEntities(read), montant: Number(amount), type: this.#type(), hash };
   }
 
-  /** The first ten characters of the completed date. */
-  #date(): string {
-    if (this.#lastDate.length === 10 && this.#cellStartsWith('dateFin', this.#lastDate)) return this.#lastDate;
-    return (this.#lastDate = this.#sharedDate(this.#cell('dateFin').slice(0, 10)));
+  /** The completed date: YYYY-MM-DD as Revolut writes it, day first as a spreadsheet saves it again. */
+  #date(): string | null {
+    const last = this.#lastDate;
+    if (last && (last.whole ? this.#cellIs('dateFin', last.key) : this.#cellStartsWith('dateFin', last.key))) return last.date;
+    const cell = this.#cell('dateFin');
+    const text = cell.trimStart();
+    const key = text.slice(0, 11);
+    const date = this.#readDate(key);
+    this.#lastDate = text === cell ? { key, whole: key.length === cell.length, date } : null;
+    return date;
+  }
+
+  dateCell(): string {
+    return this.#cell('dateFin');
   }
 
   #fee(): string {
     const last = this.#lastFee;
-    return last !== null && this.#cellIs('frais', last) ? last : (this.#lastFee = this.#cell('frais'));
+    if (last !== null && this.#cellIs('frais', last.cell)) return last.text;
+    const cell = this.#cell('frais');
+    return (this.#lastFee = { cell, text: revolutAmountCell(cell) }).text;
   }
 
   #type(): string {
@@ -144,7 +152,10 @@ class RowReader {
   }
 }
 
-/** The accepted rows of a Revolut CSV statement. Never throws: bad input gives fewer rows. */
+/**
+ * The accepted rows of a Revolut CSV statement. Bad input gives fewer rows;
+ * an accepted row whose date is no day of the calendar throws `StatementError`.
+ */
 export function parseStatement(text: string): ParsedStatement {
   const rows: StatementRow[] = [];
   const { ignored, total } = readStatement(text, (row) => rows.push(row));
@@ -159,6 +170,8 @@ export function parseStatement(text: string): ParsedStatement {
 export function readStatement(text: string, accept: (row: StatementRow) => void): Omit<ParsedStatement, 'rows'> {
   return readRevolutRows(text, locateColumns, isCompleted, accept);
 }
+
+const lineNumber = (text: string, position: number) => text.slice(0, position).split('\n').length;
 
 /** Reads as `readStatement` does, with the columns and the completed states given. */
 export function readRevolutRows(
@@ -180,8 +193,13 @@ export function readRevolutRows(
     fields.read(lines.start, lines.end);
     if (fields.count < header.length) continue;
     counts.total++;
-    if (reader.isAccepted()) accept(reader.read());
-    else counts.ignored++;
+    if (!reader.isAccepted()) {
+      counts.ignored++;
+      continue;
+    }
+    const row = reader.read();
+    if (!row) throw new StatementError(`Relevé Revolut illisible : date illisible « ${reader.dateCell().trim()} » ligne ${lineNumber(text, lines.start)}.`);
+    accept(row);
   }
   return counts;
 }

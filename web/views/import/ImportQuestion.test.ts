@@ -7,7 +7,7 @@ import ImportView from './ImportView.svelte';
 const GERMAN = [
   'Art,Produkt,Datum des Beginns,Datum des Abschlusses,Beschreibung,Betrag,Gebühr,Währung,Status,Kontostand',
   'KARTE,Aktuell,2024-03-14 18:02:11,2024-03-15 10:22:31,Bäckerei,-12.50,0.00,EUR,ABGESCHLOSSEN,100.00',
-  'KARTE,Aktuell,2024-03-18 21:15:40,,Uber,-8.40,0.00,EUR,AUSSTEHEND,',
+  'KARTE,Aktuell,2024-03-18 21:15:40,2024-03-18 21:15:41,Uber,-8.40,0.00,EUR,AUSSTEHEND,',
 ].join('\n');
 const BANK = ['Date;Libellé;Montant;Note', '15/03/2024;Boulangerie;-12,50;x', '16/03/2024;Salaire;2500,00;y'].join('\n');
 const QIF = '!Type:Bank\nD03/04/2024\nT-1.00\nPA\n^\n';
@@ -66,6 +66,25 @@ describe('ImportView questions', () => {
     await fireEvent.click(button('Utiliser cette correspondance'));
     expect(Object.keys(store.config.correspondancesCsv ?? {})).toEqual(['Date;Libellé;Montant;Note']);
     expect(screen.getByText('Format reconnu : CSV — correspondance enregistrée')).toBeTruthy();
+  });
+
+  it('reads every row with the mapping and names the lines that do not fit it', async () => {
+    const text = ['Date,Description,Amount', ...['-800', '2500', '-60', '-100', '50', '-3.50', '"-1,234.56"'].map((a, i) => `2024-03-0${i + 1},Row ${i},${a}`)].join('\n');
+    await choose(text);
+    expect(select('Séparateur décimal').value).toBe('.');
+    select('Séparateur décimal').value = ',';
+    await fireEvent.change(select('Séparateur décimal'));
+    expect(screen.getByText(/^2 lignes illisibles/).textContent).toContain('ligne 7 (montant illisible « -3.50 »), ligne 8 (montant illisible « -1,234.56 »)');
+    expect((button('Utiliser cette correspondance') as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it('asks whether dates whose days are all 12 or less start with the day or the month', async () => {
+    await choose('Date;Libellé;Montant\n03/04/2024;A;-1,00\n05/04/2024;B;-2,00');
+    expect((button('Utiliser cette correspondance') as HTMLButtonElement).disabled).toBe(true);
+    await fireEvent.click(button('Mois en premier'));
+    expect(previewLines()).toEqual(['2024-03-04 · A · -1,00 €', '2024-05-04 · B · -2,00 €']);
+    await fireEvent.click(button('Utiliser cette correspondance'));
+    expect(store.config.correspondancesCsv?.['Date;Libellé;Montant']).toMatchObject({ formatDate: 'mm/jj/aaaa' });
   });
 
   it('goes back to the file choice on "Annuler", recording nothing', async () => {

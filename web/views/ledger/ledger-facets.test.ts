@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Transaction } from '../../domain';
+import { DEFAULT_CONFIG, draftOf, readAmountInput, summarizeCycle, type Transaction } from '../../domain';
 import { changedStretch } from './ledger-change';
 import { ledgerFacets, subCategoriesIn, type LedgerFacets } from './ledger-facets';
 
@@ -35,7 +35,7 @@ const counted = (list: readonly Transaction[]) => {
 describe('ledgerFacets', () => {
   it('totals the readable amounts and lists the cycles and sub-categories, of one basket if given, in French order', () => {
     expect(counted(RECORDS)).toEqual({
-      cents: -4.2 * 100 - 1250 - 123450 + 250000,
+      cents: -4.2 * 100 - 1250 - 123450 + 250000 + 1250,
       cycles: ['2025 avril', '2025 mars', '2025 février'],
       subCategories: [
         ['Logement', 'Remboursement', 'Restaurant divers', 'Salaire', 'Sortie'],
@@ -96,4 +96,17 @@ describe('changedStretch', () => {
   ])('%s', (_, previous, next, limit, stretch) => {
     expect(changedStretch(previous, next, limit)).toEqual(stretch);
   });
+});
+
+// A record restored from an odd backup may hold its amount as text.
+describe('a restored amount', () => {
+  it.each([['-12.5', -12.5], ['1 234,50', 1234.5], [-4.2, -4.2], ['douze', 0], [true, 0], [null, 0]])(
+    '%j counts as %d in the ledger\'s total, on the dashboard and in the editor',
+    (montant, value) => {
+      const record = tx({ montant });
+      const editor = draftOf(record);
+      expect([counted([record]).cents / 100, summarizeCycle([record], '2025 mars', DEFAULT_CONFIG).solde]).toEqual([value, value]);
+      expect(editor.amount === '' ? 0 : (editor.income ? 1 : -1) * readAmountInput(editor.amount)!).toBe(value);
+    },
+  );
 });

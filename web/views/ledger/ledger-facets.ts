@@ -1,4 +1,4 @@
-import { listCycles, textOf, type Transaction } from '../../domain';
+import { countedAmount, listCycles, textOf, type Transaction } from '../../domain';
 import { PATCH_LIMIT, changedStretch, replacedPlaces } from './ledger-change';
 
 /**
@@ -17,8 +17,7 @@ export interface LedgerFacets {
 }
 
 /** The amount in whole cents; 0 for one that is no finite number. */
-export const centsOf = (record: Transaction): number =>
-  typeof record.montant === 'number' && Number.isFinite(record.montant) ? Math.round(record.montant * 100) : 0;
+export const centsOf = (record: Transaction): number => Math.round(countedAmount(record.montant) * 100);
 
 let last: { records: readonly Transaction[]; facets: LedgerFacets } | undefined;
 

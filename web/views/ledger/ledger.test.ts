@@ -140,7 +140,7 @@ describe('filterLedger', () => {
     [{ panier: 'Revenus' }, ['Salaire ACME', 'Remboursement']],
     [{ panier: 'Revenus', sousCategorie: 'Salaire' }, ['Salaire ACME']],
     [{ sousCategorie: 'Sortie' }, ['CAFÉ DE FLORE']],
-    [{ sign: 'entrees' }, ['Salaire ACME', 'Remboursement']],
+    [{ sign: 'entrees' }, ['Salaire ACME', 'Remboursement', '[object Object]']],
     [{ sign: 'sorties' }, ['Café "Le Zinc"', 'CAFÉ DE FLORE', 'Loyer']],
     [{ sign: 'sorties', query: 'cafe', cycle: '2025 mars' }, ['Café "Le Zinc"', 'CAFÉ DE FLORE']],
   ] as [Partial<LedgerFilters>, string[]][])('filters %j → %j', (filters, expected) => {
@@ -153,10 +153,15 @@ describe('sortLedger', () => {
     ['saisie', ['Café "Le Zinc"', 'CAFÉ DE FLORE', 'Loyer', 'Salaire ACME', 'Remboursement', '[object Object]']],
     ['date-desc', ['Salaire ACME', 'Café "Le Zinc"', 'CAFÉ DE FLORE', 'Loyer', 'Remboursement', '[object Object]']],
     ['date-asc', ['[object Object]', 'Remboursement', 'Loyer', 'Café "Le Zinc"', 'CAFÉ DE FLORE', 'Salaire ACME']],
-    ['montant-asc', ['Loyer', 'CAFÉ DE FLORE', 'Café "Le Zinc"', 'Remboursement', 'Salaire ACME', '[object Object]']],
-    ['montant-desc', ['Salaire ACME', 'Remboursement', 'Café "Le Zinc"', 'CAFÉ DE FLORE', 'Loyer', '[object Object]']],
+    ['montant-asc', ['Loyer', 'CAFÉ DE FLORE', 'Café "Le Zinc"', 'Remboursement', '[object Object]', 'Salaire ACME']],
+    ['montant-desc', ['Salaire ACME', '[object Object]', 'Remboursement', 'Café "Le Zinc"', 'CAFÉ DE FLORE', 'Loyer']],
   ] as const)('%s keeps ties in stored order and odd values last', (sort, expected) => {
     expect(descriptionsOf(sortLedger(RECORDS, sort))).toEqual(expected);
+  });
+
+  it.each(['montant-asc', 'montant-desc'] as const)('%s puts amounts that hold no number last, in stored order', (sort) => {
+    const odd = [tx('null', null), tx('true', true), tx('text', 'douze'), tx('one', 1), tx('list', [])];
+    expect(descriptionsOf(sortLedger(odd, sort))).toEqual(['one', 'null', 'true', 'text', 'list']);
   });
 
   it('gives the stored list itself for the stored order', () => {

@@ -1,4 +1,4 @@
-import { formatAmount, groupedOperationCount, numberOf, type Transaction } from '../../domain';
+import { formatAmount, groupedOperationCount, storedAmount, type Transaction } from '../../domain';
 import { centsOf } from './ledger-facets';
 import { searchPositions, searchTerms } from './ledger-search';
 
@@ -26,7 +26,7 @@ export const NO_FILTERS: Readonly<LedgerFilters> = Object.freeze({
 
 function matchesSign(record: Transaction, sign: SignFilter): boolean {
   if (sign === 'tous') return true;
-  const value = numberOf(record.montant);
+  const value = storedAmount(record.montant);
   return sign === 'sorties' ? value < 0 : value >= 0;
 }
 
@@ -66,7 +66,7 @@ export function filterLedger(records: readonly Transaction[], filters: LedgerFil
 const dateKey = (record: Transaction) => (typeof record.date === 'string' ? record.date : '');
 // Unreadable amounts sort after every number either way.
 const amountKey = (record: Transaction, direction: number) => {
-  const value = numberOf(record.montant);
+  const value = storedAmount(record.montant);
   return Number.isNaN(value) ? Infinity : direction * value;
 };
 

@@ -1,4 +1,4 @@
-import { formatAmount, numberOf, textOf } from '../../domain';
+import { formatAmount, storedAmount, textOf } from '../../domain';
 
 /**
  * A record's amount as the user reads it. Restored records may hold a text or
@@ -10,5 +10,5 @@ export function amountText(montant: unknown): string {
 
 /** Money going out is drawn white, everything else green. */
 export function isNegative(montant: unknown): boolean {
-  return numberOf(montant) < 0;
+  return storedAmount(montant) < 0;
 }
