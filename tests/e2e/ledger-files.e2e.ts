@@ -99,6 +99,9 @@ describe('ledger’s records and files', () => {
       .toEqual(['a1', 'c3']);
   });
 
+  const NEXT_STEP =
+    'Saisis une opération dans Saisie, importe un relevé dans Import, ou restaure une sauvegarde avec « Importer ».';
+
   it('resets to the empty seed only once confirmed', async () => {
     const { driver } = app;
     const reset = () => click(driver, 'button', 'Réinitialiser depuis le seed');
@@ -107,7 +110,8 @@ describe('ledger’s records and files', () => {
 
     await confirming(driver, reset, RESET_QUESTION, true);
     await expect.poll(() => textsOf(driver, '[role="status"]')).toEqual(['Réinitialisé depuis le seed.']);
-    expect(await textsOf(driver, '.empty')).toEqual(['Rien à afficher pour l’instant.']);
+    expect(await (await byText(driver, 'p', 'Rien à afficher pour l’instant.')).isDisplayed()).toBe(true);
+    expect(await (await byText(driver, 'p', NEXT_STEP)).isDisplayed()).toBe(true);
     expect(await (await byText(driver, 'button', 'CSV')).isEnabled()).toBe(false);
     await expect.poll(() => storedDocument(driver)).toEqual({ ...BACKUP, transactions: [], importedHashes: [] });
   });
