@@ -15,7 +15,10 @@ export function dismissIntro(): void {
 /** "Besoin 35 %, Envie 20 %, …": each basket's target as the dashboard judges it. */
 export function targetsText(config: BudgetConfig): string {
   const cibles = (config.cibles ?? {}) as Record<string, unknown>;
-  const share = (value: unknown) => (Number.isFinite(numberOf(value)) ? numberOf(value) : 0);
+  const share = (value: unknown) => {
+    const number = numberOf(value);
+    return Number.isFinite(number) ? number : 0;
+  };
   return BUDGET_PANIERS.map((panier) => `${panier} ${formatShare(share(cibles[panier] ?? 0))}`).join(', ');
 }
 
